@@ -1,0 +1,108 @@
+#pragma once
+// The number model: 80-bit extended reals on the x87 unit, and the three
+// floating-point faults that stop a command.
+//
+// The x87 unit runs with every exception masked; faults are found from the
+// sticky status flags. A pure computation runs at full speed and reads the
+// flags once at its end; only when a fault flag is up is it run again one
+// step at a time (the checked operations below), so the first step that
+// faults decides the class.
+
+#include <cfloat>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+using Extended = long double;
+static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(Extended) >= 10,
+              "Extended must be the x87 80-bit format");
+
+using TRealFunc = Extended (*)(Extended);
+
+// Base of every fault the program reports in its error box.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EInvalidOp : public EMathError {
+public:
+    EInvalidOp() : EMathError("Invalid floating point operation") {}
+};
+
+class EZeroDivide : public EMathError {
+public:
+    EZeroDivide() : EMathError("Floating point division by zero") {}
+};
+
+class EOverflow : public EMathError {
+public:
+    EOverflow() : EMathError("Floating point overflow") {}
+};
+
+// Rounding to nearest, 64-bit significand, exceptions masked, flags clear.
+// Call once per thread before any arithmetic of the program.
+void SetFloatingPointPolicy();
+
+// e^x as 2^r * 2^k with k = round(x log2 e); overflow is a fault.
+Extended Exp(Extended x);
+// sin x; 0 when |x| >= 2^63.
+Extended Sin(Extended x);
+
+namespace fpu {
+
+// Status word bits of the three faults.
+constexpr uint16_t kInvalid = 0x01;
+constexpr uint16_t kZeroDivide = 0x04;
+constexpr uint16_t kOverflow = 0x08;
+constexpr uint16_t kFaults = kInvalid | kZeroDivide | kOverflow;
+
+// The status word once `value` has been computed: the compiler cannot move
+// the computation of `value` past this read.
+inline uint16_t StatusAfter(const Extended& value) {
+    uint16_t sw;
+    asm volatile("fnstsw %0" : "=m"(sw) : "m"(value));
+    return sw;
+}
+
+// The status word before anything that reads `value` afterwards.
+inline uint16_t StatusBefore(Extended& value) {
+    uint16_t sw;
+    asm volatile("fnstsw %0" : "=m"(sw), "+m"(value));
+    return sw;
+}
+
+// Clears the flags and restores the policy, then throws the fault that `sw`
+// shows (invalid operation before division by zero before overflow).
+[[noreturn]] void Raise(uint16_t sw);
+
+// Throws when a fault flag is up once `value` is computed.
+inline void Check(const Extended& value) {
+    uint16_t sw = StatusAfter(value);
+    if (sw & kFaults) Raise(sw);
+}
+
+// One arithmetic step each, checked at once. Slow: for reruns and for the
+// handful of steps a command does outside the hot loops.
+Extended Add(Extended a, Extended b);
+Extended Sub(Extended a, Extended b);
+Extended Mul(Extended a, Extended b);
+Extended Div(Extended a, Extended b);
+
+// Clears the status flags (the exception flags only; the policy stays).
+inline void ClearFlags() { asm volatile("fnclex" ::: "memory"); }
+
+}  // namespace fpu
+
+// The value handed to a 64-bit double consumer; beyond the double range it
+// is an overflow fault.
+double ToDouble(Extended x);
