@@ -74,10 +74,16 @@ inline uint16_t StatusAfter(const Extended& value) {
     return sw;
 }
 
-// The status word before anything that reads `value` afterwards.
+inline uint16_t StatusAfter(const Extended& a, const Extended& b) {
+    uint16_t sw;
+    asm volatile("fnstsw %0" : "=m"(sw) : "m"(a), "m"(b));
+    return sw;
+}
+
+// The status word before any arithmetic on `value` or on memory.
 inline uint16_t StatusBefore(Extended& value) {
     uint16_t sw;
-    asm volatile("fnstsw %0" : "=m"(sw), "+m"(value));
+    asm volatile("fnstsw %0" : "=m"(sw), "+m"(value) : : "memory");
     return sw;
 }
 

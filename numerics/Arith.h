@@ -1,0 +1,18 @@
+#pragma once
+// Arithmetic policies for the routines written once and run two ways: at full
+// speed with one flag test at the end, or step by step to find the first fault.
+#include "Extended.h"
+
+struct FastOps {
+    static Extended Add(Extended a, Extended b) { return a + b; }
+    static Extended Sub(Extended a, Extended b) { return a - b; }
+    static Extended Mul(Extended a, Extended b) { return a * b; }
+    static Extended Div(Extended a, Extended b) { return a / b; }
+};
+
+struct CheckedOps {
+    static Extended Add(Extended a, Extended b) { return fpu::Add(a, b); }
+    static Extended Sub(Extended a, Extended b) { return fpu::Sub(a, b); }
+    static Extended Mul(Extended a, Extended b) { return fpu::Mul(a, b); }
+    static Extended Div(Extended a, Extended b) { return fpu::Div(a, b); }
+};

@@ -1,0 +1,110 @@
+#include "Extended.h"
+
+#include <cmath>
+
+namespace {
+
+// Round to nearest, 64-bit precision, all six exceptions masked.
+constexpr uint16_t kControlWord = 0x037F;
+
+}  // namespace
+
+void SetFloatingPointPolicy() {
+    uint16_t cw = kControlWord;
+    asm volatile("fnclex\n\tfldcw %0" : : "m"(cw) : "memory");
+}
+
+namespace fpu {
+
+void Raise(uint16_t sw) {
+    SetFloatingPointPolicy();
+    if (sw & kInvalid) throw EInvalidOp();
+    if (sw & kZeroDivide) throw EZeroDivide();
+    throw EOverflow();
+}
+
+// Each step loads its operands, operates, stores and reads the status word
+// in one asm block, so nothing can be scheduled between the step and its check.
+#define FPU_CHECKED_STEP(name, insn)                                              \
+    Extended name(Extended a, Extended b) {                                       \
+        Extended r;                                                               \
+        uint16_t sw;                                                              \
+        asm volatile("fldt %[a]\n\t"                                              \
+                     "fldt %[b]\n\t" insn                                         \
+                     "\n\t"                                                       \
+                     "fstpt %[r]\n\t"                                             \
+                     "fnstsw %[sw]"                                               \
+                     : [r] "=m"(r), [sw] "=m"(sw)                                 \
+                     : [a] "m"(a), [b] "m"(b)                                     \
+                     : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"); \
+        if (sw & kFaults) Raise(sw);                                              \
+        return r;                                                                 \
+    }
+
+// Stack: st(0) = b, st(1) = a; the result is left in st(0).
+FPU_CHECKED_STEP(Add, "faddp")
+FPU_CHECKED_STEP(Mul, "fmulp")
+FPU_CHECKED_STEP(Sub, "fsubr %%st(1), %%st\n\tfstp %%st(1)")  // a - b
+FPU_CHECKED_STEP(Div, "fdivr %%st(1), %%st\n\tfstp %%st(1)")  // a / b
+
+#undef FPU_CHECKED_STEP
+
+}  // namespace fpu
+
+Extended Exp(Extended x) {
+    // y = x * log2 e is a step of its own: its overflow must not turn into
+    // the invalid operation that inf - round(inf) would give.
+    Extended y;
+    uint16_t sw;
+    asm volatile("fldt %[x]\n\t"
+                 "fldl2e\n\t"
+                 "fmulp\n\t"
+                 "fstpt %[y]\n\t"
+                 "fnstsw %[sw]"
+                 : [y] "=m"(y), [sw] "=m"(sw)
+                 : [x] "m"(x)
+                 : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    if (sw & fpu::kFaults) fpu::Raise(sw);
+    Extended e;
+    asm volatile("fldt %[y]\n\t"
+                 "fld %%st(0)\n\t"
+                 "frndint\n\t"             // k y
+                 "fxch\n\t"                // y k
+                 "fsub %%st(1), %%st\n\t"  // r = y - k, |r| <= 1/2
+                 "f2xm1\n\t"
+                 "fld1\n\t"
+                 "faddp\n\t"               // 2^r k
+                 "fscale\n\t"              // 2^r * 2^k k
+                 "fstp %%st(1)\n\t"
+                 "fstpt %[e]\n\t"
+                 "fnstsw %[sw]"
+                 : [e] "=m"(e), [sw] "=m"(sw)
+                 : [y] "m"(y)
+                 : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    if (sw & fpu::kFaults) fpu::Raise(sw);
+    return e;
+}
+
+Extended Sin(Extended x) {
+    // fsin leaves its operand and sets C2 when |x| >= 2^63.
+    Extended s;
+    asm volatile("fldt %[x]\n\t"
+                 "fsin\n\t"
+                 "fnstsw %%ax\n\t"
+                 "testb $4, %%ah\n\t"
+                 "jz 1f\n\t"
+                 "fstp %%st(0)\n\t"
+                 "fldz\n"
+                 "1:\n\t"
+                 "fstpt %[s]"
+                 : [s] "=m"(s)
+                 : [x] "m"(x)
+                 : "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    return s;
+}
+
+double ToDouble(Extended x) {
+    double d = static_cast<double>(x);
+    if (std::isinf(d) && !std::isinf(x)) fpu::Raise(fpu::kOverflow);
+    return d;
+}

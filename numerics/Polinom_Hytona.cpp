@@ -1,0 +1,34 @@
+#include "Polinom_Hytona.h"
+
+#include "Arith.h"
+
+namespace {
+
+// N(t) = sum_j f[x_0..x_j] * prod_{k<j} (t - x_k), the divided differences
+// formed in place: D[i] := (D[i] - D[i+1]) / (X[i] - X[i+j]).
+template <class Ops>
+Extended Newton(const TNodeArray& X, const TNodeArray& Y, int n, Extended t) {
+    TNodeArray D;
+    for (int i = 0; i < n; ++i) D[i] = Y[i];
+    Extended S = Y[0];
+    Extended P = 1;
+    for (int j = 1; j <= n - 1; ++j) {
+        for (int i = 0; i <= n - 1 - j; ++i)
+            D[i] = Ops::Div(Ops::Sub(D[i], D[i + 1]), Ops::Sub(X[i], X[i + j]));
+        P = Ops::Mul(Ops::Sub(t, X[j - 1]), P);
+        S = Ops::Add(Ops::Mul(P, D[0]), S);
+    }
+    return S;
+}
+
+}  // namespace
+
+Extended NewtonPolynomial(TNodeArray X, TNodeArray Y, int n, Extended t) {
+    const uint16_t before = fpu::StatusBefore(t);
+    const Extended S = Newton<FastOps>(X, Y, n, t);
+    if ((fpu::StatusAfter(S) & fpu::kFaults) && !(before & fpu::kFaults)) {
+        fpu::ClearFlags();
+        return Newton<CheckedOps>(X, Y, n, t);
+    }
+    return S;
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Faults.h"
+#include "Polinom_Hytona.h"
+#include "SourceFunc.h"
+
+namespace {
+
+struct Table {
+    TNodeArray X{}, Y{};
+};
+
+// n equally spaced nodes of f over [a, b], as the Approximate command makes them.
+template <class F>
+Table Nodes(F f, Extended a, Extended b, int n) {
+    Table t;
+    const Extended h = (b - a) / (n - 1);
+    for (int i = 1; i <= n; ++i) {
+        t.X[i - 1] = (i - 1) * h + a;
+        t.Y[i - 1] = f(t.X[i - 1]);
+    }
+    return t;
+}
+
+TEST(Newton, FewerThanTwoNodesGiveTheFirstOrdinate) {
+    Table t;
+    t.Y[0] = 2.5L;
+    t.X[0] = 1;
+    for (int n : {1, 0, -3})
+        for (Extended x : {-1e30L, 0.0L, 1.0L, 7.0L}) EXPECT_TRUE(SameBits(NewtonPolynomial(t.X, t.Y, n, x), 2.5L));
+}
+
+TEST(Newton, TwoNodesAreTheLineWithTheQuotientFirst) {
+    Table t;
+    t.X[0] = 0.3L, t.X[1] = 1.7L, t.Y[0] = 2.1L, t.Y[1] = -0.9L;
+    for (Extended x : {-5.0L, 0.3L, 0.99L, 1.7L, 123.456L}) {
+        const Extended line = t.Y[0] + (x - t.X[0]) * ((t.Y[0] - t.Y[1]) / (t.X[0] - t.X[1]));
+        EXPECT_TRUE(SameBits(NewtonPolynomial(t.X, t.Y, 2, x), line)) << static_cast<double>(x);
+    }
+}
+
+TEST(Newton, PassesThroughItsNodes) {
+    for (int n : {2, 6, 12, 20}) {
+        const Table t = Nodes(SourceFunc, 4, 7, n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(static_cast<double>(NewtonPolynomial(t.X, t.Y, n, t.X[k])), static_cast<double>(t.Y[k]),
+                        1e-12 * fabsl(t.Y[k]))
+                << "n=" << n << " k=" << k;
+    }
+}
+
+TEST(Newton, ReproducesACubic) {
+    auto cubic = [](Extended x) { return ((2 * x - 3) * x + 0.5L) * x - 7; };
+    const Table t = Nodes(cubic, -2, 3, 7);
+    for (Extended x : {-1.9L, 0.0L, 0.77L, 2.5L})
+        EXPECT_NEAR(static_cast<double>(NewtonPolynomial(t.X, t.Y, 7, x)), static_cast<double>(cubic(x)), 1e-14);
+}
+
+struct FaultCase {
+    const char* name;
+    Table table;
+    int n;
+    Fault fault;
+};
+
+Table Same(Extended x, Extended y0, Extended y1) {
+    Table t;
+    t.X.fill(x);
+    t.Y.fill(y0);
+    t.Y[1] = y1;
+    return t;
+}
+
+Table Steep() {
+    Table t;
+    t.X[0] = 0, t.X[1] = 1e-4000L, t.Y[0] = 1e4000L, t.Y[1] = -1e4000L;
+    return t;
+}
+
+TEST(Newton, FaultsAndLeavesTheCallersArraysAlone) {
+    const FaultCase cases[] = {
+        {"all nodes equal: 0/0", Same(4, 1.5L, 1.5L), 6, Fault::InvalidOp},
+        {"equal abscissas, other ordinates", Same(4, 1.5L, 2.5L), 3, Fault::ZeroDivide},
+        {"difference quotient beyond range", Steep(), 2, Fault::Overflow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table copy = c.table;
+        EXPECT_EQ(FaultOf([&] { NewtonPolynomial(copy.X, copy.Y, c.n, 5); }), c.fault);
+        EXPECT_EQ(copy.X, c.table.X);
+        EXPECT_EQ(copy.Y, c.table.Y);
+        EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
+    }
+}
+
+TEST(Newton, AnEarlierProductOverflowComesBeforeALaterDivision) {
+    // Pass 1 overflows P = (t - X[0]) * 1, then S meets inf * 0; pass 2 meets
+    // 0/0 in the divided differences. The overflow came first.
+    Table t;
+    t.X[0] = -LDBL_MAX, t.X[1] = 0, t.X[2] = -LDBL_MAX;
+    t.Y[0] = 0, t.Y[1] = 0, t.Y[2] = 0;
+    EXPECT_EQ(FaultOf([&] { NewtonPolynomial(t.X, t.Y, 3, LDBL_MAX); }), Fault::Overflow);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "SourceFunc.h"
+
+namespace {
+
+// The function step by step, each step checked: run only to find which step
+// faulted first.
+Extended SourceFuncChecked(Extended x) {
+    const Extended e = Exp(x);
+    const Extended c = fpu::Mul(fpu::Mul(x, x), x);
+    const Extended q = fpu::Div(e, c);
+    const Extended s1 = Sin(x);
+    const Extended s2 = Sin(x);
+    Extended p = fpu::Mul(s2, s1);
+    const Extended s3 = Sin(x);
+    p = fpu::Mul(s3, p);
+    return fpu::Sub(q, p);
+}
+
+}  // namespace
+
+Extended SourceFunc(Extended x) {
+    // The same steps in one block with the sine taken once (it is the same
+    // value three times), and the status word read before and after.
+    Extended r;
+    uint16_t before, after;
+    asm volatile(
+        "fnstsw %[before]\n\t"
+        "fldt %[x]\n\t"
+        "fldl2e\n\t"
+        "fmulp\n\t"                 // y = x log2 e
+        "fld %%st(0)\n\t"
+        "frndint\n\t"               // k y
+        "fxch\n\t"
+        "fsub %%st(1), %%st\n\t"    // r k
+        "f2xm1\n\t"
+        "fld1\n\t"
+        "faddp\n\t"
+        "fscale\n\t"
+        "fstp %%st(1)\n\t"          // e
+        "fldt %[x]\n\t"
+        "fld %%st(0)\n\t"
+        "fmul %%st(1), %%st\n\t"    // x*x x e
+        "fmulp\n\t"                 // c e
+        "fdivr %%st(1), %%st\n\t"   // e/c e
+        "fstp %%st(1)\n\t"          // q
+        "fldt %[x]\n\t"
+        "fsin\n\t"
+        "fnstsw %%ax\n\t"
+        "testb $4, %%ah\n\t"
+        "jz 1f\n\t"
+        "fstp %%st(0)\n\t"
+        "fldz\n"
+        "1:\n\t"                    // s q
+        "fld %%st(0)\n\t"
+        "fmul %%st(1), %%st\n\t"    // s*s s q
+        "fmulp\n\t"                 // p q
+        "fsubr %%st(1), %%st\n\t"   // q-p q
+        "fstp %%st(1)\n\t"
+        "fstpt %[r]\n\t"
+        "fnstsw %[after]"
+        : [r] "=m"(r), [before] "=m"(before), [after] "=m"(after)
+        : [x] "m"(x)
+        : "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    // A flag already up on entry belongs to the caller, which finds its own
+    // earlier fault when it reruns checked.
+    if ((after & fpu::kFaults) && !(before & fpu::kFaults)) {
+        fpu::ClearFlags();
+        return SourceFuncChecked(x);
+    }
+    return r;
+}
