@@ -1,0 +1,11 @@
+#include "Application.h"
+#include "Extended.h"
+#include "Unit1.h"
+
+int main(int argc, char** argv) {
+    SetFloatingPointPolicy();
+    Application app(argc, argv);
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}

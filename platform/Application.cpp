@@ -1,0 +1,41 @@
+#include "Application.h"
+
+#include <QEvent>
+#include <QFont>
+#include <stdexcept>
+
+#include "MessageBoxes.h"
+#include "TextConvert.h"
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(Title());
+    // The form's font family is not on Linux desktops; this one has the same metrics family.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    ReadDecimalSeparator();
+}
+
+QString Application::Title() {
+    return QString::fromStdString(ApplicationTitle(applicationFilePath().toStdString()));
+}
+
+void Application::HandleException(const std::exception& e) {
+    ShowErrorBox(QString::fromStdString(ErrorBoxText(e.what())));
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        HandleException(e);
+    } catch (...) {
+        HandleException(std::runtime_error("Unknown exception"));
+    }
+    return false;
+}
+
+bool Application::event(QEvent* event) {
+    // The system announces a change of the regional settings.
+    if (event->type() == QEvent::LocaleChange) ReadDecimalSeparator();
+    return QApplication::event(event);
+}

@@ -1,0 +1,247 @@
+#include "Chart.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+
+// The graph's container, opened up so points can be placed by the series'
+// own rule and room reserved at both ends.
+class SeriesData : public QCPGraphDataContainer {
+public:
+    QCPGraphData* First() { return mData.data() + mPreallocSize; }
+
+    void Reserve(size_t count) {
+        const qsizetype want = qsizetype(std::min<size_t>(count, INT_MAX)) + mPreallocSize;
+        if (want <= mData.capacity()) return;
+        try {
+            mData.reserve(want);
+        } catch (const std::bad_alloc&) {
+            // Only a hint: the points then grow the storage as they come.
+        }
+    }
+
+    void Append(const QCPGraphData& p) { mData.append(p); }
+
+    // Room for `count` points in front of the first one. Uses the spare
+    // capacity first, so a reserved series filled from the right end stays
+    // within its reservation.
+    void MakeRoomInFront(qsizetype count) {
+        if (mPreallocSize >= count) return;
+        qsizetype grow = std::max<qsizetype>(count - mPreallocSize, mData.capacity() - mData.size());
+        if (mData.size() + grow > mData.capacity())
+            grow = std::max<qsizetype>(grow, std::max<qsizetype>(size(), 16));
+        grow = std::min<qsizetype>(grow, qsizetype(INT_MAX) - mData.size());
+        const qsizetype used = size();
+        mData.resize(mData.size() + grow);
+        QCPGraphData* d = mData.data();
+        std::copy_backward(d + mPreallocSize, d + mPreallocSize + used, d + mData.size());
+        mPreallocSize += int(grow);
+    }
+
+    void Prepend(const QCPGraphData& p) {
+        MakeRoomInFront(1);
+        --mPreallocSize;
+        mData[mPreallocSize] = p;
+    }
+
+    // Puts `count` sorted points in front of the first one.
+    void PrependSorted(const QCPGraphData* p, size_t count) {
+        MakeRoomInFront(qsizetype(count));
+        mPreallocSize -= int(count);
+        std::copy(p, p + count, mData.data() + mPreallocSize);
+    }
+
+    void InsertAt(int index, const QCPGraphData& p) { mData.insert(mPreallocSize + index, p); }
+
+    // Appends `count` sorted points and merges them after the existing ones
+    // with equal x.
+    void MergeSorted(const QCPGraphData* p, size_t count) {
+        const int old = size();
+        mData.resize(mData.size() + qsizetype(count));
+        std::copy(p, p + count, First() + old);
+        auto less = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
+        QCPGraphData* d = First();
+        std::inplace_merge(d, d + old, d + old + count, less);
+    }
+};
+
+LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color)
+    : chart_(chart), graph_(chart->addGraph()), data_(new SeriesData) {
+    graph_->setData(QSharedPointer<QCPGraphDataContainer>(data_));
+    graph_->setName(title);
+    graph_->setPen(QPen(color));
+    graph_->setLineStyle(QCPGraph::lsLine);
+    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    graph_->setAdaptiveSampling(true);
+}
+
+void LineSeries::Changed() { chart_->PointsChanged(); }
+
+void LineSeries::Clear() {
+    data_->clear();
+    Changed();
+}
+
+void LineSeries::AddXY(double x, double y) {
+    const QCPGraphData p(x, y);
+    const int n = data_->size();
+    if (n == 0 || x >= data_->First()[n - 1].key) {
+        data_->Append(p);
+    } else if (x < data_->First()[0].key) {
+        data_->Prepend(p);
+    } else {
+        const QCPGraphData* d = data_->First();
+        const QCPGraphData* after = std::upper_bound(d, d + n, x, [](double k, const QCPGraphData& e) { return k < e.key; });
+        data_->InsertAt(int(after - d), p);
+    }
+    Changed();
+}
+
+void LineSeries::AddPoints(const double* x, const double* y, size_t count) {
+    if (count == 0) return;
+    std::vector<QCPGraphData> chunk(count);
+    bool ascending = true, descending = true;
+    for (size_t i = 0; i < count; ++i) {
+        chunk[i] = QCPGraphData(x[i], y[i]);
+        if (i > 0) {
+            if (x[i] < x[i - 1]) ascending = false;
+            if (x[i] > x[i - 1]) descending = false;
+        }
+    }
+    auto less = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
+    if (ascending) {
+    } else if (descending) {
+        // Reverse, then put each run of equal x back in arrival order.
+        std::reverse(chunk.begin(), chunk.end());
+        for (size_t i = 0; i < count;) {
+            size_t j = i + 1;
+            while (j < count && chunk[j].key == chunk[i].key) ++j;
+            std::reverse(chunk.begin() + i, chunk.begin() + j);
+            i = j;
+        }
+    } else {
+        std::stable_sort(chunk.begin(), chunk.end(), less);
+    }
+    const int n = data_->size();
+    if (n == 0 || chunk.front().key >= data_->First()[n - 1].key) {
+        data_->Reserve(size_t(n) + count);
+        for (const QCPGraphData& p : chunk) data_->Append(p);
+    } else if (chunk.back().key < data_->First()[0].key) {
+        data_->PrependSorted(chunk.data(), count);
+    } else {
+        data_->MergeSorted(chunk.data(), count);
+    }
+    Changed();
+}
+
+void LineSeries::Reserve(size_t count) { data_->Reserve(count); }
+
+size_t LineSeries::Count() const { return size_t(data_->size()); }
+double LineSeries::X(size_t i) const { return data_->at(int(i))->key; }
+double LineSeries::Y(size_t i) const { return data_->at(int(i))->value; }
+
+Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
+    setBackground(Qt::white);
+    axisRect()->setBackground(Qt::white);
+
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, QString(), QFont(QStringLiteral("Arial"), 10));
+    plotLayout()->addElement(0, 0, title_);
+
+    // The legend in a row of its own under the plot.
+    legend->setVisible(true);
+    QFont legendFont(QStringLiteral("Arial"));
+    legendFont.setPixelSize(19);
+    legend->setFont(legendFont);
+    legend->setTextColor(Qt::black);
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
+    axisRect()->insetLayout()->take(legend);
+    plotLayout()->addElement(2, 0, legend);
+    plotLayout()->setRowStretchFactor(2, 0.001);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+
+    setInteractions(QCP::iRangeZoom);
+    setSelectionRectMode(QCP::srmZoom);
+
+    // Axes follow the points present whenever they have changed.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        if (!pointsChanged_) return;
+        pointsChanged_ = false;
+        FitAll();
+    });
+}
+
+Chart::~Chart() {
+    for (LineSeries* s : series_) delete s;
+}
+
+QString Chart::title() const { return title_->text(); }
+void Chart::setTitle(const QString& text) { title_->setText(text); }
+
+LineSeries* Chart::AddSeries(const QString& title, const QColor& color) {
+    series_.push_back(new LineSeries(this, title, color));
+    return series_.back();
+}
+
+void Chart::PointsChanged() {
+    if (pointsChanged_) return;
+    pointsChanged_ = true;
+    // Redraw once control is back in the event loop, also when whoever
+    // changed the points ended without a replot of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (pointsChanged_) replot();
+    });
+}
+
+void Chart::FitAll() {
+    bool any = false;
+    for (LineSeries* s : series_) any = any || s->Count() > 0;
+    if (any) rescaleAxes();
+}
+
+void Chart::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton) {
+        panning_ = true;
+        panStart_ = event->pos();
+        panX_ = xAxis->range();
+        panY_ = yAxis->range();
+        event->accept();
+        return;
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+void Chart::mouseMoveEvent(QMouseEvent* event) {
+    if (panning_) {
+        // Measure the drag against the ranges the pan started from.
+        xAxis->setRange(panX_);
+        yAxis->setRange(panY_);
+        const double dx = xAxis->pixelToCoord(panStart_.x()) - xAxis->pixelToCoord(event->pos().x());
+        const double dy = yAxis->pixelToCoord(panStart_.y()) - yAxis->pixelToCoord(event->pos().y());
+        xAxis->setRange(panX_.lower + dx, panX_.upper + dx);
+        yAxis->setRange(panY_.lower + dy, panY_.upper + dy);
+        replot(rpQueuedReplot);
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void Chart::mouseReleaseEvent(QMouseEvent* event) {
+    if (panning_ && (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton)) {
+        panning_ = false;
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+void Chart::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        FitAll();
+        replot();
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The chart: a title on top, the legend in its own row at the bottom, line
+// series that keep their points by ascending x.
+#include <qcustomplot.h>
+
+#include <cstddef>
+#include <vector>
+
+class Chart;
+class SeriesData;
+
+// One line series. Its points live only in the graph's data container.
+class LineSeries {
+public:
+    // Removes all points.
+    void Clear();
+    // Adds one point: appended when x is not below the last x, otherwise
+    // inserted after the last point whose x is <= x (equal x keep arrival order).
+    void AddXY(double x, double y);
+    // Adds `count` points in arrival order by the same rule, in one merge.
+    void AddPoints(const double* x, const double* y, size_t count);
+    // Room for `count` points in all, so that adding them does not reallocate.
+    void Reserve(size_t count);
+
+    size_t Count() const;
+    double X(size_t i) const;
+    double Y(size_t i) const;
+
+    QCPGraph* Graph() const { return graph_; }
+    QString Title() const { return graph_->name(); }
+    QColor Color() const { return graph_->pen().color(); }
+
+private:
+    friend class Chart;
+    LineSeries(Chart* chart, const QString& title, const QColor& color);
+    void Changed();
+
+    Chart* chart_;
+    QCPGraph* graph_;
+    SeriesData* data_;  // owned by graph_
+};
+
+class Chart : public QCustomPlot {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
+public:
+    explicit Chart(QWidget* parent = nullptr);
+    ~Chart() override;
+
+    QString title() const;
+    void setTitle(const QString& text);
+
+    LineSeries* AddSeries(const QString& title, const QColor& color);
+    int SeriesCount() const { return int(series_.size()); }
+    LineSeries* Series(int i) const { return series_.at(size_t(i)); }
+
+    // Back to the full view: the axes fitted to all points.
+    void FitAll();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend class LineSeries;
+    void PointsChanged();
+
+    QCPTextElement* title_;
+    std::vector<LineSeries*> series_;
+    bool pointsChanged_ = false;
+    // Panning with the right or middle button.
+    bool panning_ = false;
+    QPoint panStart_;
+    QCPRange panX_, panY_;
+};

@@ -1,0 +1,81 @@
+#include "MessageBoxes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "Application.h"
+
+namespace {
+
+BoxHook& Hook() {
+    static BoxHook hook;
+    return hook;
+}
+
+// The notice box wraps its text at half the screen width and stands in the
+// middle of the screen rather than over its owner.
+class NoticeBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box
+        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (!s) return;
+        const QRect area = s->availableGeometry();
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const int limit = s->geometry().width() / 2;
+            if (label->sizeHint().width() > limit) {
+                label->setWordWrap(true);
+                label->setFixedWidth(limit);
+                layout()->activate();
+                setFixedSize(layout()->totalSizeHint());
+            }
+        }
+        move(area.center() - rect().center());
+    }
+};
+
+int Run(QMessageBox& box) {
+    box.setWindowTitle(Application::Title());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    return box.exec();
+}
+
+}  // namespace
+
+void SetBoxHook(BoxHook hook) { Hook() = std::move(hook); }
+
+void ShowMessage(const QString& text) {
+    QString shown = text;
+    shown.replace(QChar(u'\r'), QChar(u'\n'));
+    if (Hook()) {
+        Hook()(BoxKind::Notice, Application::Title(), shown);
+        return;
+    }
+    NoticeBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
+    Run(box);
+}
+
+void ShowErrorBox(const QString& text) {
+    if (Hook()) {
+        Hook()(BoxKind::Error, Application::Title(), text);
+        return;
+    }
+    QMessageBox box(QApplication::activeWindow());
+    box.setIcon(QMessageBox::Critical);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    Run(box);
+}

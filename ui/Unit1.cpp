@@ -1,0 +1,146 @@
+#include "Unit1.h"
+
+#include <QLabel>
+#include <cstdint>
+
+#include "Controls.h"
+#include "Gauss_Krist_3.h"
+#include "MessageBoxes.h"
+#include "Polinom_Hytona.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+
+namespace {
+
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    PlaceWindow(this, QRect(191, 148, 830, 576));
+
+    Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red);
+    Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0));
+
+    // Labels size themselves to their text.
+    for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+        label->ensurePolished();
+        label->adjustSize();
+    }
+
+    Edit1->OnKeyPress = [this](QChar& Key) { Edit1KeyPress(Key); };
+    Edit2->OnKeyPress = [this](QChar& Key) { Edit2KeyPress(Key); };
+    Edit3->OnKeyPress = [this](QChar& Key) { Edit3KeyPress(Key); };
+    Edit4->OnKeyPress = [this](QChar& Key) { Edit4KeyPress(Key); };
+    OnClick(Button1, this, &TForm1::Button1Click);
+    OnClick(Button2, this, &TForm1::Button2Click);
+
+    Edit1->setFocus();
+    Edit1->selectAll();
+}
+
+void TForm1::Button1Click() {
+    const QString s1 = Edit1->text();
+    const QString s2 = Edit2->text();
+    const QString s3 = Edit3->text();
+    const QString s4 = Edit4->text();
+    if (s1.isEmpty() || s2.isEmpty() || s3.isEmpty() || s4.isEmpty()) {
+        ShowMessage(QStringLiteral("Ошибка ввода данных!") + u'\r' + QStringLiteral("Все поля должны быть заполнены!"));
+        return;
+    }
+    const Extended A = StrToFloat(Utf8(s1));
+    const Extended B = StrToFloat(Utf8(s2));
+    const int n = StrToInt(Utf8(s3));
+    const int M = StrToInt(Utf8(s4));
+    if (n > 50 || n < 2) {
+        ShowMessage(QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50"));
+        return;
+    }
+    if (M < 2) {
+        ShowMessage(QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647"));
+        return;
+    }
+
+    TNodeArray X{}, Y{};
+    const Extended h = fpu::Div(fpu::Sub(B, A), Extended(n - 1));
+    for (int i = 1; i <= n; ++i) {
+        X[i - 1] = fpu::Add(fpu::Mul(Extended(i - 1), h), A);
+        Y[i - 1] = SourceFunc(X[i - 1]);
+    }
+
+    Series1->Clear();
+    Series2->Clear();
+    // Only a capacity hint: both series receive M + 1 points.
+    Series1->Reserve(size_t(M) + 1);
+    Series2->Reserve(size_t(M) + 1);
+
+    // M + 1 rounds: counted unsigned, as M = 2147483647 needs 2^31 of them.
+    const uint32_t rounds = uint32_t(M) + 1;
+    for (uint32_t s = 0; s < rounds; ++s) {
+        const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
+        Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
+        Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+    }
+    Chart1->replot();
+
+    Button2->setFocus();
+}
+
+void TForm1::Button2Click() {
+    const QString s1 = Edit1->text();
+    const QString s2 = Edit2->text();
+    const QString s4 = Edit4->text();
+    if (s1.isEmpty() || s2.isEmpty() || s4.isEmpty()) {
+        ShowMessage(QStringLiteral("Ошибка ввода данных!") + u'\r' + QStringLiteral("Поля должны быть заполнены!"));
+        return;
+    }
+    const Extended A = StrToFloat(Utf8(s1));
+    const Extended B = StrToFloat(Utf8(s2));
+    const int M = StrToInt(Utf8(s4));
+    if (M < 2) {
+        ShowMessage(QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647"));
+        return;
+    }
+    const Extended I = GaussIntegral(M, SourceFunc, A, B);
+    Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
+    Label5->adjustSize();
+}
+
+void TForm1::Edit1KeyPress(QChar& Key) {
+    if (Key == u'\r') {
+        Edit2->setFocus(Qt::TabFocusReason);
+    } else if (!(Key == u'\b' || Key == u',' || Key == u'-' || IsDigit(Key))) {
+        ShowMessage(QStringLiteral("Вводить можно только цифры,запятую и минус!"));
+        Key = QChar();
+    }
+}
+
+void TForm1::Edit2KeyPress(QChar& Key) {
+    if (Key == u'\r') {
+        Edit3->setFocus(Qt::TabFocusReason);
+    } else if (!(Key == u'\b' || Key == u',' || Key == u'-' || IsDigit(Key))) {
+        ShowMessage(QStringLiteral("Вводить можно только цифры,запятую и минус!"));
+        Key = QChar();
+    }
+}
+
+void TForm1::Edit3KeyPress(QChar& Key) {
+    if (Key == u'\r') {
+        Edit4->setFocus(Qt::TabFocusReason);
+    } else if (!(Key == u'\b' || IsDigit(Key))) {
+        ShowMessage(QStringLiteral("Вводить можно только цифры!"));
+        Key = QChar();
+    }
+}
+
+void TForm1::Edit4KeyPress(QChar& Key) {
+    if (Key == u'\r') {
+        Button1->setFocus(Qt::TabFocusReason);
+    } else if (!(Key == u'\b' || IsDigit(Key))) {
+        ShowMessage(QStringLiteral("Вводить можно только цифры!"));
+        Key = QChar();
+    }
+}
