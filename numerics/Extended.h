@@ -80,6 +80,13 @@ inline uint16_t StatusAfter(const Extended& a, const Extended& b) {
     return sw;
 }
 
+// The status word once every value stored to memory so far is computed.
+inline uint16_t StatusAfterMemory() {
+    uint16_t sw;
+    asm volatile("fnstsw %0" : "=m"(sw) : : "memory");
+    return sw;
+}
+
 // The status word before any arithmetic on `value` or on memory.
 inline uint16_t StatusBefore(Extended& value) {
     uint16_t sw;

@@ -1,5 +1,7 @@
 #include "SourceFunc.h"
 
+#include "Batch.h"
+
 namespace {
 
 // The function step by step, each step checked: run only to find which step
@@ -16,13 +18,10 @@ Extended SourceFuncChecked(Extended x) {
     return fpu::Sub(q, p);
 }
 
-}  // namespace
-
-Extended SourceFunc(Extended x) {
-    // The same steps in one block with the sine taken once (it is the same
-    // value three times), and the status word read before and after.
+// The steps in one block with the sine taken once (it is the same value
+// three times); `before` and `after` are the status word around it.
+inline Extended Kernel(Extended x, uint16_t& before, uint16_t& after) {
     Extended r;
-    uint16_t before, after;
     asm volatile(
         "fnstsw %[before]\n\t"
         "fldt %[x]\n\t"
@@ -61,6 +60,14 @@ Extended SourceFunc(Extended x) {
         : [r] "=m"(r), [before] "=m"(before), [after] "=m"(after)
         : [x] "m"(x)
         : "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    return r;
+}
+
+}  // namespace
+
+Extended SourceFunc(Extended x) {
+    uint16_t before, after;
+    const Extended r = Kernel(x, before, after);
     // A flag already up on entry belongs to the caller, which finds its own
     // earlier fault when it reruns checked.
     if ((after & fpu::kFaults) && !(before & fpu::kFaults)) {
@@ -68,4 +75,13 @@ Extended SourceFunc(Extended x) {
         return SourceFuncChecked(x);
     }
     return r;
+}
+
+void SourceFuncBatch(const Extended* x, Extended* y, std::size_t count) {
+    uint16_t before, after;
+    for (std::size_t i = 0; i < count; ++i) y[i] = Kernel(x[i], before, after);
+}
+
+namespace {
+[[maybe_unused]] const bool kRegistered = RegisterBatch(SourceFunc, SourceFuncBatch);
 }

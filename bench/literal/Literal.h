@@ -1,0 +1,27 @@
+#pragma once
+// The procedures as written, one step after another on one thread: the
+// baseline the benchmarks measure against and the reference the tests
+// compare the program's fast paths with.
+#include <cstdint>
+#include <vector>
+
+#include "Polinom_Hytona.h"
+
+namespace literal {
+
+// f with the sine taken three times; flags tested once at the end.
+Extended SourceFunc(Extended x);
+
+// The Gauss rule one subinterval at a time, F called through the pointer.
+Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
+
+// The Approximate command's samples one by one: t from s, the function
+// point, then the polynomial (a full NewtonPolynomial call) point. Points go
+// to the vectors as the chart would get them; a fault leaves what was added.
+struct Points {
+    std::vector<double> x1, y1, x2, y2;
+};
+void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
+             Points& out);
+
+}  // namespace literal

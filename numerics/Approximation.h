@@ -1,0 +1,36 @@
+#pragma once
+// The sample points of the Approximate command, computed in bulk.
+//
+// Sample s is t = (s (B - A)) / M + A, f(t) and the Newton polynomial at t,
+// each handed over as a double. The divided differences do not depend on t,
+// so they are formed once here instead of once per sample; the polynomial's
+// running product and sum are then the same steps as a full evaluation, and
+// every value is bit for bit the one the step-by-step command computes.
+#include <cstddef>
+#include <cstdint>
+
+#include "Polinom_Hytona.h"
+
+class SamplePlan {
+public:
+    SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y);
+
+    // M + 1.
+    uint64_t Count() const { return count_; }
+
+    // Samples [first, first + count) into x, f and p. Returns how many leading
+    // samples were computed without a fault flag; the sample after them must
+    // be done step by step, which reports its fault where it arises.
+    std::size_t Compute(uint64_t first, std::size_t count, double* x, double* f, double* p) const;
+
+private:
+    std::size_t ComputeRange(uint64_t first, std::size_t count, double* x, double* f, double* p) const;
+    Extended Polynomial(Extended t) const;
+
+    TRealFunc F_;
+    Extended A_, BmA_, M_;
+    int n_;
+    uint64_t count_;
+    TNodeArray X_{}, Y_{}, coefficient_{};
+    bool usable_ = true;  // false: every sample goes step by step
+};

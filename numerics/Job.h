@@ -1,0 +1,42 @@
+#pragma once
+// A long computation's link to whoever waits for it: how far it is, and
+// whether it should stop. The routines find it through the calling thread.
+#include <atomic>
+#include <cstdint>
+
+#include "Extended.h"
+
+// Thrown when the user stops a command; it ends the command as a fault
+// would, but nothing shows it.
+class ECancelled : public Exception {
+public:
+    ECancelled() : Exception("Cancelled") {}
+};
+
+struct Job {
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> done{0};
+};
+
+// The job the calling thread works for, or nullptr.
+Job* CurrentJob();
+
+// Makes `job` the calling thread's job for the scope's lifetime.
+class JobScope {
+public:
+    explicit JobScope(Job* job);
+    ~JobScope();
+    JobScope(const JobScope&) = delete;
+    JobScope& operator=(const JobScope&) = delete;
+
+private:
+    Job* previous_;
+};
+
+// Throws ECancelled when the current job was cancelled; records progress.
+inline void ReportProgress(uint64_t done) {
+    if (Job* job = CurrentJob()) {
+        job->done.store(done, std::memory_order_relaxed);
+        if (job->cancel.load(std::memory_order_relaxed)) throw ECancelled();
+    }
+}

@@ -1,0 +1,156 @@
+// The program's fast paths against the procedures done step by step: the
+// same bits, the same fault at the same place.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Approximation.h"
+#include "Faults.h"
+#include "Gauss_Krist_3.h"
+#include "Literal.h"
+#include "SourceFunc.h"
+
+namespace {
+
+struct GaussCase {
+    const char* name;
+    int n;
+    Extended A, B;
+    Fault fault = Fault::None;
+};
+
+// 2^-13 wide subintervals over 16 units with A chosen so that the midpoint of
+// subinterval k is exactly 0.
+constexpr Extended kStep = 0x1p-13L;
+constexpr Extended ZeroAt(int k) { return -(k + 0.5L) * kStep; }
+
+const GaussCase kGaussCases[] = {
+    {"defaults", 100, 4, 7},
+    {"many blocks", 100000, 4, 7},
+    {"across 0", 7001, -1, 2.5L},
+    {"reversed", 50001, 7, 4},
+    {"empty interval", 10, 3, 3},
+    {"tiny values", 5000, 1e-30L, 2e-30L},
+    {"huge negative values", 40000, -1e30L, -1e29L},
+    {"small count", 2, 0.5L, 0.75L},
+    {"midpoint on 0 in the first block", 131072, ZeroAt(1000), ZeroAt(1000) + 16, Fault::ZeroDivide},
+    {"midpoint on 0 in a middle block", 131072, ZeroAt(40000), ZeroAt(40000) + 16, Fault::ZeroDivide},
+    {"first midpoint on 0", 2, -1, 3, Fault::ZeroDivide},
+    {"e^x overflows late", 100000, 11000, 11400, Fault::Overflow},
+    {"no subintervals", 0, 4, 7, Fault::ZeroDivide},
+    {"negative count", -5, 4, 7},
+};
+
+TEST(FastGauss, EqualsTheRuleDoneStepByStep) {
+    for (const auto& c : kGaussCases) {
+        SCOPED_TRACE(c.name);
+        Extended fast = 0, slow = 0;
+        const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, SourceFunc, c.A, c.B); });
+        const Fault slowFault = FaultOf([&] { slow = literal::GaussIntegral(c.n, literal::SourceFunc, c.A, c.B); });
+        EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+        EXPECT_EQ(FaultName(slowFault), std::string(FaultName(c.fault)));
+        EXPECT_TRUE(SameBits(fast, slow)) << static_cast<double>(fast) << " vs " << static_cast<double>(slow);
+    }
+}
+
+struct Nodes {
+    TNodeArray X{}, Y{};
+};
+
+Nodes MakeNodes(Extended A, Extended B, int n) {
+    Nodes t;
+    const Extended h = (B - A) / (n - 1);
+    for (int i = 1; i <= n; ++i) {
+        t.X[i - 1] = (i - 1) * h + A;
+        t.Y[i - 1] = SourceFunc(t.X[i - 1]);
+    }
+    return t;
+}
+
+// The fast plan in chunks, a faulting sample done step by step, as the
+// Approximate command runs it.
+void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::Points& out) {
+    const SamplePlan plan(SourceFunc, A, B, n, M, nodes.X, nodes.Y);
+    constexpr std::size_t kChunk = 3000;
+    std::vector<double> x(kChunk), f(kChunk), p(kChunk);
+    for (uint64_t s = 0; s < plan.Count();) {
+        const std::size_t count = std::min<uint64_t>(kChunk, plan.Count() - s);
+        const std::size_t done = plan.Compute(s, count, x.data(), f.data(), p.data());
+        out.x1.insert(out.x1.end(), x.begin(), x.begin() + done);
+        out.y1.insert(out.y1.end(), f.begin(), f.begin() + done);
+        out.x2.insert(out.x2.end(), x.begin(), x.begin() + done);
+        out.y2.insert(out.y2.end(), p.begin(), p.begin() + done);
+        s += done;
+        if (done < count) {
+            const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
+            const double x1 = ToDouble(t), y1 = ToDouble(SourceFunc(t));
+            out.x1.push_back(x1);
+            out.y1.push_back(y1);
+            const double x2 = ToDouble(t), y2 = ToDouble(NewtonPolynomial(nodes.X, nodes.Y, n, t));
+            out.x2.push_back(x2);
+            out.y2.push_back(y2);
+            ++s;
+        }
+    }
+}
+
+struct SampleCase {
+    const char* name;
+    Extended A, B;
+    int n, M;
+    Extended nodeA, nodeB;  // interval the nodes are built on, when it is not [A, B]
+    Fault fault;
+    std::size_t functionPoints, polynomialPoints;  // added before the fault
+};
+
+const SampleCase kSampleCases[] = {
+    {"defaults", 4, 7, 6, 100, 0, 0, Fault::None, 0, 0},
+    {"reversed", 7, 4, 6, 100, 0, 0, Fault::None, 0, 0},
+    {"fifty nodes, many samples", 4, 7, 50, 100000, 0, 0, Fault::None, 0, 0},
+    {"M = 2", -3, 5, 5, 2, 0, 0, Fault::None, 0, 0},
+    {"sample on 0 after 50 points", -1, 1, 2, 100, 0, 0, Fault::ZeroDivide, 50, 50},
+    {"sample on 0 in a later chunk", -1, 1, 2, 20000, 0, 0, Fault::ZeroDivide, 10000, 10000},
+    {"empty interval: 0/0 in the polynomial", 5, 5, 4, 10, 0, 0, Fault::InvalidOp, 1, 0},
+    {"f at tiny t beyond the double range", 1e-200L, 2e-200L, 3, 10, 1, 2, Fault::Overflow, 0, 0},
+    {"e^t beyond range", 1e60L, 2e60L, 3, 5000, 1, 2, Fault::Overflow, 0, 0},
+    {"polynomial beyond the double range midway", -1e150L, -1e155L, 3, 50000, 1, 2, Fault::Overflow, 3721, 3720},
+    {"t beyond the double range", -1e400L, -2e400L, 3, 5, 1, 2, Fault::Overflow, 0, 0},
+};
+
+TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
+    for (const auto& c : kSampleCases) {
+        SCOPED_TRACE(c.name);
+        const Nodes nodes = c.nodeA == c.nodeB ? MakeNodes(c.A, c.B, c.n) : MakeNodes(c.nodeA, c.nodeB, c.n);
+        literal::Points fast, slow;
+        const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast); });
+        const Fault slowFault = FaultOf([&] { literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, slow); });
+        EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+        EXPECT_EQ(FaultName(slowFault), std::string(FaultName(c.fault)));
+        if (c.fault != Fault::None) {
+            EXPECT_EQ(slow.x1.size(), c.functionPoints);
+            EXPECT_EQ(slow.x2.size(), c.polynomialPoints);
+        }
+        EXPECT_EQ(fast.x1.size(), slow.x1.size());
+        EXPECT_EQ(fast.x2.size(), slow.x2.size());
+        EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
+    }
+}
+
+TEST(FastSamples, StopAtTheFaultLikeTheCommand) {
+    // A = -1, B = 1, n = 2, M = 100: sample 50 is exactly 0.
+    const Nodes nodes = MakeNodes(-1, 1, 2);
+    literal::Points fast;
+    EXPECT_EQ(FaultOf([&] { FastSamples(-1, 1, 2, 100, nodes, fast); }), Fault::ZeroDivide);
+    EXPECT_EQ(fast.x1.size(), 50u);
+    EXPECT_EQ(fast.x2.size(), 50u);
+    EXPECT_EQ(fast.x1.back(), -0.02);
+    // A = B: the first polynomial call divides 0 by 0 after the first f point.
+    const Nodes same = MakeNodes(5, 5, 4);
+    literal::Points empty;
+    EXPECT_EQ(FaultOf([&] { FastSamples(5, 5, 4, 10, same, empty); }), Fault::InvalidOp);
+    EXPECT_EQ(empty.x1.size(), 1u);
+    EXPECT_EQ(empty.x2.size(), 0u);
+}
+
+}  // namespace
