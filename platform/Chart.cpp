@@ -156,7 +156,13 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     legend->setTextColor(Qt::black);
     legend->setFillOrder(QCPLegend::foColumnsFirst);
     axisRect()->insetLayout()->take(legend);
-    plotLayout()->addElement(2, 0, legend);
+    // Centred in its row between two empty cells.
+    auto* legendRow = new QCPLayoutGrid;
+    plotLayout()->addElement(2, 0, legendRow);
+    legendRow->addElement(0, 0, new QCPLayoutElement(this));
+    legendRow->addElement(0, 1, legend);
+    legendRow->addElement(0, 2, new QCPLayoutElement(this));
+    legendRow->setMargins(QMargins(0, 0, 0, 6));
     plotLayout()->setRowStretchFactor(2, 0.001);
     plotLayout()->setRowStretchFactor(0, 0.001);
 
@@ -180,6 +186,7 @@ void Chart::setTitle(const QString& text) { title_->setText(text); }
 
 LineSeries* Chart::AddSeries(const QString& title, const QColor& color) {
     series_.push_back(new LineSeries(this, title, color));
+    legend->setMaximumSize(legend->minimumOuterSizeHint());
     return series_.back();
 }
 

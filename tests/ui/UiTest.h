@@ -1,0 +1,74 @@
+#pragma once
+// Shared pieces of the window tests: the real application object, a
+// recorder for the boxes, and access to the form's controls by name.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "Application.h"
+#include "Chart.h"
+#include "Controls.h"
+#include "Extended.h"
+#include "MessageBoxes.h"
+#include "Unit1.h"
+
+struct ShownBox {
+    BoxKind kind;
+    QString caption;
+    QString text;
+};
+
+// Takes the place of the boxes while it lives.
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        SetBoxHook([this](BoxKind kind, const QString& caption, const QString& text) {
+            boxes.push_back({kind, caption, text});
+        });
+    }
+    ~BoxRecorder() { SetBoxHook({}); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    std::vector<ShownBox> boxes;
+};
+
+// A fresh, shown and active main window.
+class FormFixture {
+public:
+    FormFixture() : form(std::make_unique<TForm1>()) {
+        form->show();
+        active = QTest::qWaitForWindowActive(form.get());
+    }
+
+    template <typename T = QWidget>
+    T* Get(const char* name) const {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+    KeyEdit* Edit(int i) const { return Get<KeyEdit>(QByteArray("Edit" + QByteArray::number(i)).constData()); }
+    QAbstractButton* Button(const char* name) const { return Get<QAbstractButton>(name); }
+    QLabel* Label(const char* name) const { return Get<QLabel>(name); }
+    Chart* Chart1() const { return Get<Chart>("Chart1"); }
+    LineSeries* Series(int i) const { return Chart1()->Series(i - 1); }
+
+    void SetFields(const QString& a, const QString& b, const QString& n, const QString& m) const {
+        Edit(1)->setText(a);
+        Edit(2)->setText(b);
+        Edit(3)->setText(n);
+        Edit(4)->setText(m);
+    }
+
+    std::unique_ptr<TForm1> form;
+    bool active = false;
+};
+
+// The test's main with the program's own application object.
+#define UI_TEST_MAIN(TestClass)                  \
+    int main(int argc, char** argv) {            \
+        SetFloatingPointPolicy();                \
+        Application app(argc, argv);             \
+        TestClass test;                          \
+        return QTest::qExec(&test, argc, argv);  \
+    }
