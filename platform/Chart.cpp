@@ -9,6 +9,7 @@
 class SeriesData : public QCPGraphDataContainer {
 public:
     QCPGraphData* First() { return mData.data() + mPreallocSize; }
+    size_t Capacity() const { return size_t(mData.capacity()); }
 
     void Reserve(size_t count) {
         const qsizetype want = qsizetype(std::min<size_t>(count, INT_MAX)) + mPreallocSize;
@@ -137,6 +138,7 @@ void LineSeries::AddPoints(const double* x, const double* y, size_t count) {
 void LineSeries::Reserve(size_t count) { data_->Reserve(count); }
 
 size_t LineSeries::Count() const { return size_t(data_->size()); }
+size_t LineSeries::Capacity() const { return data_->Capacity(); }
 double LineSeries::X(size_t i) const { return data_->at(int(i))->key; }
 double LineSeries::Y(size_t i) const { return data_->at(int(i))->value; }
 

@@ -23,6 +23,8 @@ public:
     void Reserve(size_t count);
 
     size_t Count() const;
+    // Points the storage holds room for, spare room at both ends included.
+    size_t Capacity() const;
     double X(size_t i) const;
     double Y(size_t i) const;
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -37,7 +38,7 @@ protected:
                 setFixedSize(layout()->totalSizeHint());
             }
         }
-        move(area.center() - rect().center());
+        move(pos() + (area.center() - frameGeometry().center()));
     }
 };
 
@@ -47,7 +48,17 @@ int Run(QMessageBox& box) {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    return box.exec();
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const int result = box.exec();
+    // The window that was active gets the focus back, on the control that
+    // had it, whether or not a window manager is there to hand it back.
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        if (focus && focus->window() == window && focus->isVisible() && QApplication::focusWidget() != focus)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
 }
 
 }  // namespace

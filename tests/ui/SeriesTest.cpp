@@ -1,0 +1,177 @@
+// The chart series' order of points, its storage, and the chart's mouse views.
+#include <QWheelEvent>
+#include <random>
+
+#include "UiTest.h"
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+using Points = std::vector<Point>;
+
+Points Contents(const LineSeries& s) {
+    Points out;
+    for (size_t i = 0; i < s.Count(); ++i) out.push_back({s.X(i), s.Y(i)});
+    return out;
+}
+
+// The order by the rule itself, one point at a time on a plain vector.
+Points Expected(const Points& arrivals) {
+    Points out;
+    for (const Point& p : arrivals) {
+        if (out.empty() || p.x >= out.back().x) {
+            out.push_back(p);
+            continue;
+        }
+        size_t after = out.size();
+        while (after > 0 && out[after - 1].x > p.x) --after;
+        out.insert(out.begin() + long(after), p);
+    }
+    return out;
+}
+
+bool Same(const Points& a, const Points& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Points)
+
+class SeriesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { chart = std::make_unique<Chart>(); }
+    void cleanup() { chart.reset(); }
+
+    void order_data() {
+        QTest::addColumn<Points>("arrivals");
+        QTest::addColumn<Points>("expected");  // y tells arrivals apart
+        QTest::newRow("ascending") << Points{{1, 0}, {2, 1}, {3, 2}} << Points{{1, 0}, {2, 1}, {3, 2}};
+        QTest::newRow("equal keys appended") << Points{{1, 0}, {2, 1}, {2, 2}, {2, 3}}
+                                             << Points{{1, 0}, {2, 1}, {2, 2}, {2, 3}};
+        QTest::newRow("descending") << Points{{3, 0}, {2, 1}, {1, 2}} << Points{{1, 2}, {2, 1}, {3, 0}};
+        QTest::newRow("descending with equal keys") << Points{{3, 0}, {2, 1}, {2, 2}, {1, 3}, {1, 4}}
+                                                    << Points{{1, 3}, {1, 4}, {2, 1}, {2, 2}, {3, 0}};
+        QTest::newRow("inserted after equal keys") << Points{{1, 0}, {3, 1}, {2, 2}, {2, 3}, {1, 4}}
+                                                   << Points{{1, 0}, {1, 4}, {2, 2}, {2, 3}, {3, 1}};
+        QTest::newRow("in front, then equal to the first") << Points{{2, 0}, {1, 1}, {1, 2}}
+                                                           << Points{{1, 1}, {1, 2}, {2, 0}};
+        QTest::newRow("negative zero equals zero") << Points{{1, 0}, {0.0, 1}, {-0.0, 2}}
+                                                   << Points{{0.0, 1}, {-0.0, 2}, {1, 0}};
+        std::mt19937 gen(7);
+        std::uniform_int_distribution<int> key(0, 9);
+        Points random;
+        for (int i = 0; i < 300; ++i) random.push_back({double(key(gen)), double(i)});
+        QTest::newRow("random with many equal keys") << random << Expected(random);
+    }
+
+    void order() {
+        QFETCH(Points, arrivals);
+        QFETCH(Points, expected);
+        QVERIFY(Same(Expected(arrivals), expected));  // the table itself follows the rule
+
+        LineSeries* one = chart->AddSeries("one", Qt::red);
+        for (const Point& p : arrivals) one->AddXY(p.x, p.y);
+        QVERIFY(Same(Contents(*one), expected));
+
+        // The same points as chunks, split at every place.
+        for (size_t cut = 0; cut <= arrivals.size(); cut += std::max<size_t>(1, arrivals.size() / 7)) {
+            LineSeries* chunks = chart->AddSeries("chunks", Qt::green);
+            std::vector<double> x, y;
+            for (const Point& p : arrivals) x.push_back(p.x), y.push_back(p.y);
+            chunks->AddPoints(x.data(), y.data(), cut);
+            chunks->AddPoints(x.data() + cut, y.data() + cut, x.size() - cut);
+            QVERIFY2(Same(Contents(*chunks), expected), qPrintable(QString("cut at %1").arg(cut)));
+        }
+    }
+
+    void chunkAfterPointsWithEqualKeys() {
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        s->AddXY(1, 0);
+        s->AddXY(2, 1);
+        const double x[] = {2, 1, 2, 0};
+        const double y[] = {2, 3, 4, 5};
+        s->AddPoints(x, y, 4);
+        QVERIFY(Same(Contents(*s), Points{{0, 5}, {1, 0}, {1, 3}, {2, 1}, {2, 2}, {2, 4}}));
+    }
+
+    void clearAndReservedStorage() {
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        const size_t n = 100000;
+        // Filled from the right end within the room reserved for it.
+        s->Reserve(n);
+        for (size_t i = 0; i < n; ++i) s->AddXY(double(n - i), double(i));
+        QCOMPARE(s->Count(), n);
+        QCOMPARE(s->Capacity(), n);
+        QCOMPARE(s->X(0), 1.0);
+        QCOMPARE(s->X(n - 1), double(n));
+        s->Clear();
+        QCOMPARE(s->Count(), size_t(0));
+        s->Reserve(n);
+        for (size_t i = 0; i < n; ++i) s->AddXY(double(i), 0);
+        QCOMPARE(s->Capacity(), n);
+        // A descending chunk of a million points goes in one linear pass.
+        std::vector<double> x(1000000), y(1000000);
+        for (size_t i = 0; i < x.size(); ++i) x[i] = -double(i / 2), y[i] = double(i);
+        s->Clear();
+        s->AddPoints(x.data(), y.data(), x.size());
+        QCOMPARE(s->Count(), x.size());
+        QCOMPARE(s->X(0), -499999.0);
+        QCOMPARE(s->Y(0), 999998.0);  // equal keys keep arrival order
+        QCOMPARE(s->Y(1), 999999.0);
+    }
+
+    void mouseViewsKeepThePoints() {
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        for (int i = 0; i <= 100; ++i) s->AddXY(i, i * i);
+        chart->resize(600, 400);
+        chart->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+        QTRY_COMPARE(chart->xAxis->range().upper, 100.0);  // fitted on the next replot
+        QCOMPARE(chart->xAxis->range().lower, 0.0);
+        QCOMPARE(chart->yAxis->range().upper, 10000.0);
+        const QPoint mid = chart->axisRect()->rect().center();
+
+        // Left drag: zoom into the rectangle.
+        QTest::mousePress(chart.get(), Qt::LeftButton, {}, mid);
+        QTest::mouseMove(chart.get(), mid + QPoint(60, 40));
+        QTest::mouseRelease(chart.get(), Qt::LeftButton, {}, mid + QPoint(60, 40));
+        QVERIFY(chart->xAxis->range().size() < 50);
+        const QCPRange zoomed = chart->xAxis->range();
+
+        // Right drag: pan.
+        QTest::mousePress(chart.get(), Qt::RightButton, {}, mid);
+        QMouseEvent move(QEvent::MouseMove, QPointF(mid + QPoint(-50, 0)), chart->mapToGlobal(QPointF(mid + QPoint(-50, 0))),
+                         Qt::NoButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(chart.get(), &move);
+        QTest::mouseRelease(chart.get(), Qt::RightButton, {}, mid + QPoint(-50, 0));
+        QVERIFY(chart->xAxis->range().lower > zoomed.lower);
+        QVERIFY(std::abs(chart->xAxis->range().size() - zoomed.size()) < 1e-9 * zoomed.size());
+
+        // Wheel: zoom out.
+        QWheelEvent wheel(QPointF(mid), chart->mapToGlobal(QPointF(mid)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart.get(), &wheel);
+        QVERIFY(chart->xAxis->range().size() > zoomed.size());
+
+        // Double click: the full view again.
+        QTest::mouseDClick(chart.get(), Qt::LeftButton, {}, mid);
+        QCOMPARE(chart->xAxis->range().lower, 0.0);
+        QCOMPARE(chart->xAxis->range().upper, 100.0);
+        QCOMPARE(s->Count(), size_t(101));
+        for (int i = 0; i <= 100; ++i) QCOMPARE(s->Y(size_t(i)), double(i * i));
+    }
+
+private:
+    std::unique_ptr<Chart> chart;
+};
+
+UI_TEST_MAIN(SeriesTest)
+#include "SeriesTest.moc"
