@@ -37,6 +37,55 @@ Extended SamplePlan::Polynomial(Extended t) const {
     return S;
 }
 
+// Two samples side by side: the same steps for each, with t0 and t1 kept on
+// the x87 stack so that a pass loads only its node and its coefficient
+// (80-bit loads are what this loop waits on). Stack at the top of the loop:
+// P0 P1 S0 S1 t0 t1.
+void SamplePlan::Polynomial2(const Extended* t, Extended* out) const {
+    if (n_ <= 1) {
+        out[0] = out[1] = Y_[0];
+        return;
+    }
+    const Extended* x = X_.data();
+    const Extended* c = coefficient_.data() + 1;
+    long passes = n_ - 1;
+    asm volatile(
+        "fldt 16(%[t])\n\t"
+        "fldt (%[t])\n\t"
+        "fldt %[y0]\n\t"
+        "fldt %[y0]\n\t"
+        "fld1\n\t"
+        "fld1\n"
+        "1:\n\t"
+        "fldt (%[x])\n\t"          // x P0 P1 S0 S1 t0 t1
+        "fld %%st(5)\n\t"
+        "fsub %%st(1), %%st\n\t"   // t0-x x ...
+        "fmulp %%st, %%st(2)\n\t"  // P0 := (t0-x) P0
+        "fld %%st(6)\n\t"
+        "fsub %%st(1), %%st\n\t"   // t1-x x ...
+        "fmulp %%st, %%st(3)\n\t"  // P1 := (t1-x) P1
+        "fstp %%st(0)\n\t"         // P0 P1 S0 S1 t0 t1
+        "fldt (%[c])\n\t"          // c P0 P1 S0 S1 t0 t1
+        "fld %%st(1)\n\t"
+        "fmul %%st(1), %%st\n\t"   // P0 c
+        "faddp %%st, %%st(4)\n\t"  // S0 := P0 c + S0
+        "fmul %%st(2), %%st\n\t"   // P1 c
+        "faddp %%st, %%st(4)\n\t"  // S1 := P1 c + S1
+        "add $16, %[x]\n\t"
+        "add $16, %[c]\n\t"
+        "dec %[passes]\n\t"
+        "jnz 1b\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)\n\t"
+        "fstpt (%[out])\n\t"
+        "fstpt 16(%[out])\n\t"
+        "fstp %%st(0)\n\t"
+        "fstp %%st(0)"
+        : [x] "+r"(x), [c] "+r"(c), [passes] "+r"(passes)
+        : [t] "r"(t), [out] "r"(out), [y0] "m"(Y_[0])
+        : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
 std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, double* x, double* f, double* p) const {
     const TBatchFunc batch = FindBatch(F_);
     Extended t[kMiniBlock], y[kMiniBlock];
@@ -46,10 +95,14 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, double* 
         for (std::size_t i = 0; i < size; ++i)
             t[i] = (static_cast<Extended>(first + done + i) * BmA_) / M_ + A_;
         batch(t, y, size);
-        for (std::size_t i = 0; i < size; ++i) {
+        Extended q[kMiniBlock];
+        std::size_t i = 0;
+        for (; i + 1 < size; i += 2) Polynomial2(t + i, q + i);
+        for (; i < size; ++i) q[i] = Polynomial(t[i]);
+        for (i = 0; i < size; ++i) {
             x[done + i] = static_cast<double>(t[i]);
             f[done + i] = static_cast<double>(y[i]);
-            p[done + i] = static_cast<double>(Polynomial(t[i]));
+            p[done + i] = static_cast<double>(q[i]);
         }
         if (fpu::StatusAfterMemory() & fpu::kFaults) {
             // Find the first sample that faulted.

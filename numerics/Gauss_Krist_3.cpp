@@ -1,7 +1,8 @@
 #include "Gauss_Krist_3.h"
 
 #include <algorithm>
-#include <vector>
+#include <atomic>
+#include <memory>
 
 #include "Arith.h"
 #include "Batch.h"
@@ -46,50 +47,105 @@ void Sequential(TRealFunc F, Extended h, int64_t k, int64_t end, Extended& m, Ex
     }
 }
 
-constexpr int64_t kBlock = 16384;          // subintervals per block
-constexpr std::size_t kParallelPoints = 3000;  // fewer points are not worth a second thread
+constexpr int64_t kBlock = 8192;  // subintervals per block
+constexpr int64_t kGrab = 256;    // subintervals a thread takes at a time
+constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a second thread
 
-// A block of subintervals with F evaluated by its kernel, on two threads
-// when there are enough points. The midpoints still advance by repeated
-// addition and the sum is still added in the rule's order, so the result is
-// bit for bit the one-by-one result.
-void Block(TRealFunc F, TBatchFunc batch, Extended h, int64_t k, int64_t end, Extended& m, Extended& S,
-           std::vector<Extended>& x, std::vector<Extended>& y) {
-    const std::size_t count = static_cast<std::size_t>(end - k) * 3;
-    const Extended m0 = m, S0 = S;
-    const Extended d = (h / 2) * kNode;
-    for (std::size_t i = 0; i < count; i += 3) {
-        x[i] = m - d;
-        x[i + 1] = m + d;
-        x[i + 2] = m;
-        m = m + h;
+// Subintervals [k, end) with F evaluated by its kernel on two threads, in a
+// pipeline: while both threads evaluate block i, the calling thread also sums
+// block i - 1 and advances the midpoints through block i + 1. The midpoints
+// still advance by repeated addition and the sum is still added in the
+// rule's order, so the result is bit for bit the one-by-one result. Any
+// fault flag sends the rest to Sequential from the last block whose sum was
+// not yet confirmed, which reports the first fault where it arises.
+class Pipeline {
+public:
+    Pipeline(TRealFunc F, TBatchFunc batch, Extended h) : F_(F), batch_(batch), h_(h), d_((h / 2) * kNode) {}
+
+    void Run(int64_t n, Extended& m, Extended& S) {
+        const int64_t blocks = (n + kBlock - 1) / kBlock;
+        Extended mStart[3], sStart = S;
+        mStart[0] = m;
+        uint16_t flags = Generate(0, n, m);
+        for (int64_t i = 0; i <= blocks; ++i) {
+            // Block i - 1 is summed and i evaluated; i + 1 gets its midpoints.
+            if (i + 1 <= blocks) mStart[(i + 1) % 3] = m;
+            const Extended sBefore = S;
+            uint16_t parts[2] = {0, 0};
+            std::atomic<int64_t> next{0};
+            const int64_t count = i < blocks ? Length(i, n) : 0;
+            auto evaluate = [&](int part) {
+                fpu::ClearFlags();
+                for (int64_t from; (from = next.fetch_add(kGrab)) < count;) Evaluate(i, from, std::min(count, from + kGrab));
+                parts[part] |= fpu::StatusAfterMemory();
+            };
+            auto serial = [&] {
+                if (i > 0) parts[1] |= Sum(i - 1, n, S);
+                if (i + 1 < blocks) parts[1] |= Generate(i + 1, n, m);
+            };
+            if (count >= kParallelSubintervals) {
+                RunOnTwoThreads([&](int part) {
+                    if (part == 1) serial();
+                    evaluate(part);
+                });
+            } else {
+                serial();
+                evaluate(0);
+            }
+            flags |= parts[0] | parts[1];
+            if (flags & fpu::kFaults) {
+                fpu::ClearFlags();
+                const int64_t from = std::max<int64_t>(i - 1, 0);
+                m = mStart[from % 3];
+                S = i > 0 ? sBefore : sStart;
+                Sequential(F_, h_, from * kBlock, n, m, S);
+                return;
+            }
+            if (i > 0) ReportProgress(static_cast<uint64_t>(std::min(n, i * kBlock)));
+        }
     }
-    uint16_t flags = fpu::StatusAfterMemory();
-    uint16_t part_flags[2] = {0, 0};
-    auto evaluate = [&](int part, std::size_t from, std::size_t to) {
-        fpu::ClearFlags();
-        batch(x.data() + from, y.data() + from, to - from);
-        part_flags[part] = fpu::StatusAfterMemory();
-    };
-    if (count >= kParallelPoints) {
-        const std::size_t half = count / 6 * 3;
-        RunOnTwoThreads([&](int part) { part == 0 ? evaluate(0, 0, half) : evaluate(1, half, count); });
-    } else {
-        evaluate(0, 0, count);
+
+private:
+    static int64_t Length(int64_t block, int64_t n) { return std::min(kBlock, n - block * kBlock); }
+
+    uint16_t Generate(int64_t block, int64_t n, Extended& m) {
+        Extended* mid = midpoints_[block % 2];
+        const int64_t count = Length(block, n);
+        for (int64_t k = 0; k < count; ++k) {
+            mid[k] = m;
+            m = m + h_;
+        }
+        return fpu::StatusAfterMemory();
     }
-    for (std::size_t i = 0; i < count; i += 3) {
-        S = y[i] + S;
-        S = y[i + 1] + S;
-        S = y[i + 2] * kMiddleWeight + S;
+
+    void Evaluate(int64_t block, int64_t from, int64_t to) {
+        const Extended* mid = midpoints_[block % 2];
+        Extended x[3 * kGrab];
+        for (int64_t k = from; k < to; ++k) {
+            x[3 * (k - from)] = mid[k] - d_;
+            x[3 * (k - from) + 1] = mid[k] + d_;
+            x[3 * (k - from) + 2] = mid[k];
+        }
+        batch_(x, values_[block % 2] + 3 * from, static_cast<std::size_t>(3 * (to - from)));
     }
-    flags |= part_flags[0] | part_flags[1] | fpu::StatusAfter(S, m);
-    if (flags & fpu::kFaults) {
-        fpu::ClearFlags();
-        m = m0;
-        S = S0;
-        Sequential(F, h, k, end, m, S);
+
+    uint16_t Sum(int64_t block, int64_t n, Extended& S) const {
+        const Extended* y = values_[block % 2];
+        const int64_t count = 3 * Length(block, n);
+        for (int64_t i = 0; i < count; i += 3) {
+            S = y[i] + S;
+            S = y[i + 1] + S;
+            S = y[i + 2] * kMiddleWeight + S;
+        }
+        return fpu::StatusAfter(S);
     }
-}
+
+    TRealFunc F_;
+    TBatchFunc batch_;
+    Extended h_, d_;
+    Extended midpoints_[2][kBlock];
+    Extended values_[2][3 * kBlock];
+};
 
 }  // namespace
 
@@ -97,20 +153,17 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
     const Extended h = fpu::Div(fpu::Sub(B, A), n);
     Extended m = fpu::Add(fpu::Div(h, 2), A);
     Extended S = 0;
-    const TBatchFunc batch = FindBatch(F);
-    std::vector<Extended> x, y;
-    if (batch && n > 0) {
-        x.resize(static_cast<std::size_t>(std::min<int64_t>(n, kBlock)) * 3);
-        y.resize(x.size());
-    }
-    for (int64_t k = 0; k < n;) {
-        const int64_t end = std::min<int64_t>(n, k + kBlock);
-        if (batch)
-            Block(F, batch, h, k, end, m, S, x, y);
-        else
+    if (n <= 0) {
+    } else if (const TBatchFunc batch = FindBatch(F)) {
+        auto pipeline = std::make_unique<Pipeline>(F, batch, h);
+        pipeline->Run(n, m, S);
+    } else {
+        for (int64_t k = 0; k < n;) {
+            const int64_t end = std::min<int64_t>(n, k + kBlock);
             Sequential(F, h, k, end, m, S);
-        k = end;
-        ReportProgress(static_cast<uint64_t>(k));
+            k = end;
+            ReportProgress(static_cast<uint64_t>(k));
+        }
     }
     return fpu::Div(fpu::Mul(fpu::Mul(h, 5), S), 18);
 }

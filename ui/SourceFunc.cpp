@@ -1,5 +1,7 @@
 #include "SourceFunc.h"
 
+#include <cstring>
+
 #include "Batch.h"
 
 namespace {
@@ -18,49 +20,72 @@ Extended SourceFuncChecked(Extended x) {
     return fpu::Sub(q, p);
 }
 
-// The steps in one block with the sine taken once (it is the same value
-// three times); `before` and `after` are the status word around it.
+// The steps as x87 instructions with the sine taken once (it is the same
+// value three times). Stack comments list st(0) first.
+#define SOURCE_EXP_AND_QUOTIENT             \
+    "fldt %[x]\n\t"                         \
+    "fldl2e\n\t"                            \
+    "fmulp\n\t"               /* y = x log2 e */ \
+    "fld %%st(0)\n\t"                       \
+    "frndint\n\t"             /* k y */     \
+    "fxch\n\t"                              \
+    "fsub %%st(1), %%st\n\t"  /* r k */     \
+    "f2xm1\n\t"                             \
+    "fld1\n\t"                              \
+    "faddp\n\t"                             \
+    "fscale\n\t"                            \
+    "fstp %%st(1)\n\t"        /* e */       \
+    "fldt %[x]\n\t"                         \
+    "fld %%st(0)\n\t"                       \
+    "fmul %%st(1), %%st\n\t"  /* x*x x e */ \
+    "fmulp\n\t"               /* c e */     \
+    "fdivr %%st(1), %%st\n\t" /* e/c e */   \
+    "fstp %%st(1)\n\t"        /* q */       \
+    "fldt %[x]\n\t"                         \
+    "fsin\n\t"
+
+#define SOURCE_CUBE_AND_RESULT              \
+    "fld %%st(0)\n\t"         /* s s q */   \
+    "fmul %%st(1), %%st\n\t"  /* s*s s q */ \
+    "fmulp\n\t"               /* p q */     \
+    "fsubr %%st(1), %%st\n\t" /* q-p q */   \
+    "fstp %%st(1)\n\t"                      \
+    "fstpt %[r]\n\t"
+
+#define SOURCE_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+
+// Any x; `before` and `after` are the status word around the steps. fsin
+// leaves its operand and sets C2 when |x| >= 2^63: the sine is then 0.
 inline Extended Kernel(Extended x, uint16_t& before, uint16_t& after) {
     Extended r;
-    asm volatile(
-        "fnstsw %[before]\n\t"
-        "fldt %[x]\n\t"
-        "fldl2e\n\t"
-        "fmulp\n\t"                 // y = x log2 e
-        "fld %%st(0)\n\t"
-        "frndint\n\t"               // k y
-        "fxch\n\t"
-        "fsub %%st(1), %%st\n\t"    // r k
-        "f2xm1\n\t"
-        "fld1\n\t"
-        "faddp\n\t"
-        "fscale\n\t"
-        "fstp %%st(1)\n\t"          // e
-        "fldt %[x]\n\t"
-        "fld %%st(0)\n\t"
-        "fmul %%st(1), %%st\n\t"    // x*x x e
-        "fmulp\n\t"                 // c e
-        "fdivr %%st(1), %%st\n\t"   // e/c e
-        "fstp %%st(1)\n\t"          // q
-        "fldt %[x]\n\t"
-        "fsin\n\t"
-        "fnstsw %%ax\n\t"
-        "testb $4, %%ah\n\t"
-        "jz 1f\n\t"
-        "fstp %%st(0)\n\t"
-        "fldz\n"
-        "1:\n\t"                    // s q
-        "fld %%st(0)\n\t"
-        "fmul %%st(1), %%st\n\t"    // s*s s q
-        "fmulp\n\t"                 // p q
-        "fsubr %%st(1), %%st\n\t"   // q-p q
-        "fstp %%st(1)\n\t"
-        "fstpt %[r]\n\t"
-        "fnstsw %[after]"
-        : [r] "=m"(r), [before] "=m"(before), [after] "=m"(after)
-        : [x] "m"(x)
-        : "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    asm volatile("fnstsw %[before]\n\t"
+                 SOURCE_EXP_AND_QUOTIENT
+                 "fnstsw %%ax\n\t"
+                 "testb $4, %%ah\n\t"
+                 "jz 1f\n\t"
+                 "fstp %%st(0)\n\t"
+                 "fldz\n"
+                 "1:\n\t"
+                 SOURCE_CUBE_AND_RESULT
+                 "fnstsw %[after]"
+                 : [r] "=m"(r), [before] "=m"(before), [after] "=m"(after)
+                 : [x] "m"(x)
+                 : "ax", "cc", SOURCE_CLOBBERS);
     return r;
+}
+
+// |x| < 2^63 only, and nothing but the arithmetic: the batch kernel's body.
+inline Extended NarrowKernel(Extended x) {
+    Extended r;
+    asm volatile(SOURCE_EXP_AND_QUOTIENT SOURCE_CUBE_AND_RESULT : [r] "=m"(r) : [x] "m"(x) : SOURCE_CLOBBERS);
+    return r;
+}
+
+// |x| >= 2^63 (or not a number) from the exponent bits, without touching the x87 unit.
+inline bool Wide(const Extended& x) {
+    uint16_t top;
+    std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, sizeof top);
+    return (top & 0x7FFF) >= 0x3FFF + 63;
 }
 
 }  // namespace
@@ -79,7 +104,7 @@ Extended SourceFunc(Extended x) {
 
 void SourceFuncBatch(const Extended* x, Extended* y, std::size_t count) {
     uint16_t before, after;
-    for (std::size_t i = 0; i < count; ++i) y[i] = Kernel(x[i], before, after);
+    for (std::size_t i = 0; i < count; ++i) y[i] = Wide(x[i]) ? Kernel(x[i], before, after) : NarrowKernel(x[i]);
 }
 
 namespace {
