@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     TForm1 form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return 1;
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) qWarning("the window did not become active");
     QTest::qWait(200);
     auto* button = form.findChild<QAbstractButton*>(QStringLiteral("Button1"));
     QTest::mouseClick(button, Qt::LeftButton);
