@@ -1,0 +1,123 @@
+// The Approximate command from the click until the chart is drawn, against
+// the command done step by step with one chart insertion per point; and the
+// chart with ten million points per series.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+
+#include "Application.h"
+#include "Chart.h"
+#include "Literal.h"
+#include "MessageBoxes.h"
+#include "Ratios.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+#include "Unit1.h"
+
+namespace {
+
+TForm1* g_form = nullptr;
+
+template <typename T>
+T* Get(const char* name) {
+    return g_form->findChild<T*>(QString::fromLatin1(name));
+}
+
+void SetFields(const char* a, const char* b, const char* n, const char* m) {
+    Get<QLineEdit>("Edit1")->setText(QString::fromLatin1(a));
+    Get<QLineEdit>("Edit2")->setText(QString::fromLatin1(b));
+    Get<QLineEdit>("Edit3")->setText(QString::fromLatin1(n));
+    Get<QLineEdit>("Edit4")->setText(QString::fromLatin1(m));
+}
+
+void Drawn() {
+    Get<Chart>("Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+    QCoreApplication::processEvents();
+}
+
+// The command as written: every sample through a full polynomial call and
+// the three-sine function, each point added on its own.
+void LiteralApproximate() {
+    const Extended A = StrToFloat(Get<QLineEdit>("Edit1")->text().toStdString());
+    const Extended B = StrToFloat(Get<QLineEdit>("Edit2")->text().toStdString());
+    const int n = StrToInt(Get<QLineEdit>("Edit3")->text().toStdString());
+    const int M = StrToInt(Get<QLineEdit>("Edit4")->text().toStdString());
+    TNodeArray X{}, Y{};
+    const Extended h = fpu::Div(fpu::Sub(B, A), n - 1);
+    for (int i = 1; i <= n; ++i) {
+        X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
+        Y[i - 1] = literal::SourceFunc(X[i - 1]);
+    }
+    g_form->Series1->Clear();
+    g_form->Series2->Clear();
+    const uint32_t rounds = uint32_t(M) + 1;
+    for (uint32_t s = 0; s < rounds; ++s) {
+        const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
+        g_form->Series1->AddXY(ToDouble(t), ToDouble(literal::SourceFunc(t)));
+        g_form->Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+    }
+}
+
+void Approximate(benchmark::State& state, bool program, const char* a, const char* b) {
+    SetFields(a, b, "50", "1000000");
+    for (auto _ : state) {
+        if (program)
+            QTest::mouseClick(Get<QAbstractButton>("Button1"), Qt::LeftButton);
+        else
+            LiteralApproximate();
+        Drawn();
+    }
+    if (g_form->Series1->Count() != 1000001) state.SkipWithError("the command did not run");
+}
+BENCHMARK_CAPTURE(Approximate, baseline, false, "4", "7")
+    ->Name("Approximate/baseline/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(Approximate, program, true, "4", "7")
+    ->Name("Approximate/program/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Approximate, reversed, true, "7", "4")
+    ->Name("Approximate/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+constexpr size_t kBig = 10'000'000;
+
+void Redraw(benchmark::State& state) {
+    for (LineSeries* series : {g_form->Series1, g_form->Series2}) {
+        series->Clear();
+        series->Reserve(kBig);
+        std::vector<double> x(kBig), y(kBig);
+        for (size_t i = 0; i < kBig; ++i) x[i] = 4 + 3.0 * double(i) / kBig, y[i] = double(SourceFunc(x[i]));
+        series->AddPoints(x.data(), y.data(), kBig);
+    }
+    Chart* chart = Get<Chart>("Chart1");
+    chart->FitAll();
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
+    const double bytes =
+        double(g_form->Series1->Capacity() + g_form->Series2->Capacity()) * sizeof(QCPGraphData) / kBig;
+    state.counters["bytes_per_sample"] = bytes;
+}
+BENCHMARK(Redraw)->Name("Chart/redraw/1e7 points per series")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetFloatingPointPolicy();
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Application app(argc, argv);
+    SetDecimalSeparator('.');
+    SetBoxHook([](BoxKind, const QString&, const QString& text) {
+        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
+    });
+    auto form = std::make_unique<TForm1>();
+    g_form = form.get();
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return 1;
+    return RunWithRatios(argc, argv,
+                         {
+                             {"Approximate n=50 M=1e6, click to drawn: baseline / program",
+                              "Approximate/baseline/n=50/M=1e6", "Approximate/program/n=50/M=1e6"},
+                             {"Approximate n=50 M=1e6: A>B / A<B", "Approximate/program/A>B/n=50/M=1e6",
+                              "Approximate/program/n=50/M=1e6"},
+                         });
+}
