@@ -4,6 +4,7 @@
 #include <QFont>
 #include <stdexcept>
 
+#include "Job.h"
 #include "MessageBoxes.h"
 #include "TextConvert.h"
 
@@ -20,6 +21,8 @@ QString Application::Title() {
 }
 
 void Application::HandleException(const std::exception& e) {
+    // A command the user cancelled ends like a fault, but silently.
+    if (dynamic_cast<const ECancelled*>(&e)) return;
     ShowErrorBox(QString::fromStdString(ErrorBoxText(e.what())));
 }
 

@@ -48,20 +48,23 @@ int Run(QMessageBox& box) {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    const QPointer<QWidget> window = QApplication::activeWindow();
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const int result = box.exec();
-    // The window that was active gets the focus back, on the control that
-    // had it, whether or not a window manager is there to hand it back.
-    if (window && window->isVisible()) {
-        window->activateWindow();
-        if (focus && focus->window() == window && focus->isVisible() && QApplication::focusWidget() != focus)
-            focus->setFocus(Qt::ActiveWindowFocusReason);
-    }
-    return result;
+    const FocusReturn focus;
+    return box.exec();
 }
 
 }  // namespace
+
+FocusReturn::FocusReturn() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+
+FocusReturn::~FocusReturn() {
+    // The window that was active gets the focus back, on the control that
+    // had it, whether or not a window manager is there to hand it back.
+    if (window_ && window_->isVisible()) {
+        window_->activateWindow();
+        if (focus_ && focus_->window() == window_ && focus_->isVisible() && QApplication::focusWidget() != focus_)
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
 
 void SetBoxHook(BoxHook hook) { Hook() = std::move(hook); }
 

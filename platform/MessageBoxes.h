@@ -1,7 +1,22 @@
 #pragma once
 // The two modal boxes of the program.
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
+
+// Remembers the active window and its focused control, and hands the focus
+// back to them when it goes: what a modal box does when it closes.
+class FocusReturn {
+public:
+    FocusReturn();
+    ~FocusReturn();
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> window_, focus_;
+};
 
 enum class BoxKind { Notice, Error };
 

@@ -1,10 +1,15 @@
 #include "Unit1.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "Approximation.h"
+#include "Background.h"
 #include "Controls.h"
 #include "Gauss_Krist_3.h"
+#include "Memory.h"
 #include "MessageBoxes.h"
 #include "Polinom_Hytona.h"
 #include "SourceFunc.h"
@@ -71,18 +76,37 @@ void TForm1::Button1Click() {
         Y[i - 1] = SourceFunc(X[i - 1]);
     }
 
+    // Both series hold M + 1 points: refuse what cannot fit before the chart changes.
+    const uint64_t samples = uint64_t(uint32_t(M)) + 1;
+    CheckMemoryBudget(samples * 2 * sizeof(QCPGraphData));
+
     Series1->Clear();
     Series2->Clear();
-    // Only a capacity hint: both series receive M + 1 points.
-    Series1->Reserve(size_t(M) + 1);
-    Series2->Reserve(size_t(M) + 1);
+    Series1->Reserve(samples);
+    Series2->Reserve(samples);
 
-    // M + 1 rounds: counted unsigned, as M = 2147483647 needs 2^31 of them.
-    const uint32_t rounds = uint32_t(M) + 1;
-    for (uint32_t s = 0; s < rounds; ++s) {
-        const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
-        Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
-        Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+    // The samples in chunks, computed off the window's thread and handed to
+    // the chart in bulk. A sample whose computation raised a fault flag is
+    // done step by step here, so the fault arises where the command's steps
+    // put it: after the function's point and before the polynomial's, or
+    // before both.
+    const SamplePlan plan(SourceFunc, A, B, n, M, X, Y);
+    BackgroundWork work(this, QStringLiteral("Аппроксимация…"), samples);
+    constexpr size_t kChunk = 65536;
+    std::vector<double> x(size_t(std::min<uint64_t>(samples, kChunk))), f(x.size()), p(x.size());
+    for (uint64_t s = 0; s < samples;) {
+        const size_t count = size_t(std::min<uint64_t>(samples - s, x.size()));
+        const size_t done = work.Run([&] { return plan.Compute(s, count, x.data(), f.data(), p.data()); });
+        Series1->AddPoints(x.data(), f.data(), done);
+        Series2->AddPoints(x.data(), p.data(), done);
+        s += done;
+        if (done < count) {
+            const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
+            Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
+            Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+            ++s;
+        }
+        work.SetDone(s);
     }
     Chart1->replot();
 
@@ -104,7 +128,8 @@ void TForm1::Button2Click() {
         ShowMessage(QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647"));
         return;
     }
-    const Extended I = GaussIntegral(M, SourceFunc, A, B);
+    BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M));
+    const Extended I = work.Run([&] { return GaussIntegral(M, SourceFunc, A, B); });
     Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
     Label5->adjustSize();
 }
