@@ -21,11 +21,13 @@ std::vector<Extended> Arguments() {
     return x;
 }
 
-// f's instructions with nothing else: no status reads, no branches.
+// f's instructions with nothing else: x loaded once, no status reads, no
+// branches.
 inline Extended Floor(Extended x) {
     Extended r;
     asm volatile(
         "fldt %[x]\n\t"
+        "fld %%st(0)\n\t"
         "fldl2e\n\t"
         "fmulp\n\t"
         "fld %%st(0)\n\t"
@@ -37,13 +39,13 @@ inline Extended Floor(Extended x) {
         "faddp\n\t"
         "fscale\n\t"
         "fstp %%st(1)\n\t"
-        "fldt %[x]\n\t"
+        "fld %%st(1)\n\t"
         "fld %%st(0)\n\t"
         "fmul %%st(1), %%st\n\t"
         "fmulp\n\t"
         "fdivr %%st(1), %%st\n\t"
         "fstp %%st(1)\n\t"
-        "fldt %[x]\n\t"
+        "fxch\n\t"
         "fsin\n\t"
         "fld %%st(0)\n\t"
         "fmul %%st(1), %%st\n\t"

@@ -47,7 +47,7 @@ void Sequential(TRealFunc F, Extended h, int64_t k, int64_t end, Extended& m, Ex
     }
 }
 
-constexpr int64_t kBlock = 8192;  // subintervals per block
+constexpr int64_t kBlock = 16384;  // subintervals per block
 constexpr int64_t kGrab = 256;    // subintervals a thread takes at a time
 constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a second thread
 

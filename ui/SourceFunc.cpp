@@ -24,24 +24,25 @@ Extended SourceFuncChecked(Extended x) {
 // value three times). Stack comments list st(0) first.
 #define SOURCE_EXP_AND_QUOTIENT             \
     "fldt %[x]\n\t"                         \
-    "fldl2e\n\t"                            \
-    "fmulp\n\t"               /* y = x log2 e */ \
     "fld %%st(0)\n\t"                       \
-    "frndint\n\t"             /* k y */     \
+    "fldl2e\n\t"                            \
+    "fmulp\n\t"               /* y = x log2 e, x */ \
+    "fld %%st(0)\n\t"                       \
+    "frndint\n\t"             /* k y x */   \
     "fxch\n\t"                              \
-    "fsub %%st(1), %%st\n\t"  /* r k */     \
+    "fsub %%st(1), %%st\n\t"  /* r k x */   \
     "f2xm1\n\t"                             \
     "fld1\n\t"                              \
     "faddp\n\t"                             \
     "fscale\n\t"                            \
-    "fstp %%st(1)\n\t"        /* e */       \
-    "fldt %[x]\n\t"                         \
+    "fstp %%st(1)\n\t"        /* e x */     \
+    "fld %%st(1)\n\t"                       \
     "fld %%st(0)\n\t"                       \
-    "fmul %%st(1), %%st\n\t"  /* x*x x e */ \
-    "fmulp\n\t"               /* c e */     \
-    "fdivr %%st(1), %%st\n\t" /* e/c e */   \
-    "fstp %%st(1)\n\t"        /* q */       \
-    "fldt %[x]\n\t"                         \
+    "fmul %%st(1), %%st\n\t"  /* x*x x e x */ \
+    "fmulp\n\t"               /* c e x */   \
+    "fdivr %%st(1), %%st\n\t" /* e/c e x */ \
+    "fstp %%st(1)\n\t"        /* q x */     \
+    "fxch\n\t"                /* x q */     \
     "fsin\n\t"
 
 #define SOURCE_CUBE_AND_RESULT              \
