@@ -34,8 +34,9 @@ void SetFields(const char* a, const char* b, const char* n, const char* m) {
     Get<QLineEdit>("Edit4")->setText(QString::fromLatin1(m));
 }
 
-void Drawn() {
-    Get<Chart>("Chart1")->replot(QCustomPlot::rpImmediateRefresh);
+// The window painted; the chart redrawn first unless the command did.
+void Drawn(bool redraw) {
+    if (redraw) Get<Chart>("Chart1")->replot();
     QCoreApplication::processEvents();
 }
 
@@ -69,7 +70,7 @@ void Approximate(benchmark::State& state, bool program, const char* a, const cha
             QTest::mouseClick(Get<QAbstractButton>("Button1"), Qt::LeftButton);
         else
             LiteralApproximate();
-        Drawn();
+        Drawn(!program);
     }
     if (g_form->Series1->Count() != 1000001) state.SkipWithError("the command did not run");
 }

@@ -1,6 +1,7 @@
 #include "Approximation.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Batch.h"
 #include "Parallel.h"
@@ -131,13 +132,20 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, double* 
 std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, double* x, double* f, double* p) const {
     if (!usable_) return 0;
     if (count < kParallelSamples) return ComputeRange(first, count, x, f, p);
-    const std::size_t half = count / 2;
-    std::size_t done[2] = {0, 0};
-    RunOnTwoThreads([&](int part) {
-        if (part == 0)
-            done[0] = ComputeRange(first, half, x, f, p);
-        else
-            done[1] = ComputeRange(first + half, count - half, x + half, f + half, p + half);
+    // Both threads take mini-blocks in increasing order, so every sample
+    // before the first fault found is computed whoever found it.
+    std::atomic<std::size_t> next{0}, fault{count};
+    RunOnTwoThreads([&](int) {
+        for (std::size_t from; (from = next.fetch_add(kMiniBlock)) < fault.load();) {
+            const std::size_t size = std::min(kMiniBlock, count - from);
+            const std::size_t done = ComputeRange(first + from, size, x + from, f + from, p + from);
+            if (done < size) {
+                std::size_t seen = fault.load();
+                while (from + done < seen && !fault.compare_exchange_weak(seen, from + done)) {
+                }
+                return;
+            }
+        }
     });
-    return done[0] < half ? done[0] : half + done[1];
+    return fault.load();
 }

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "Extended.h"
@@ -11,15 +14,73 @@
 namespace {
 
 std::atomic<int> g_delay{500};
+std::atomic<int> g_active{0};
+
+// The thread commands run their long work on, kept for the program's lifetime.
+class Worker {
+public:
+    static Worker& Instance() {
+        static Worker worker;
+        return worker;
+    }
+
+    void Start(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            task_ = std::move(task);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    Worker() : thread_([this] { Loop(); }) {}
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    void Loop() {
+        SetFloatingPointPolicy();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || task_; });
+            if (quit_) return;
+            auto task = std::move(task_);
+            task_ = nullptr;
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> task_;
+    bool quit_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
 BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t total)
     : window_(window), what_(what), total_(total == 0 ? 1 : total) {
     clock_.start();
+    ++g_active;
 }
 
-BackgroundWork::~BackgroundWork() = default;
+BackgroundWork::~BackgroundWork() {
+    // A command that ends early (a fault on the window's thread) still
+    // waits for the work it started: that work uses the command's data.
+    job_.cancel = true;
+    WaitUntilFinished();
+    --g_active;
+}
+
+bool BackgroundWork::Active() { return g_active.load() > 0; }
 
 void BackgroundWork::SetDelay(int milliseconds) { g_delay = milliseconds; }
 
@@ -37,12 +98,16 @@ void BackgroundWork::ThrowIfCancelled() const {
     if (job_.cancel.load()) throw ECancelled();
 }
 
-void BackgroundWork::RunOnWorker(const std::function<void()>& work) {
+void BackgroundWork::Start(std::function<void()> work) {
     ThrowIfCancelled();
-    std::exception_ptr fault;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
-        SetFloatingPointPolicy();
+    {
+        std::lock_guard lock(mutex_);
+        running_ = true;
+        finished_ = false;
+        fault_ = nullptr;
+    }
+    Worker::Instance().Start([this, work = std::move(work)] {
+        std::exception_ptr fault;
         {
             JobScope scope(&job_);
             try {
@@ -52,41 +117,51 @@ void BackgroundWork::RunOnWorker(const std::function<void()>& work) {
                 fault = std::current_exception();
             }
         }
-        finished = true;
+        std::lock_guard lock(mutex_);
+        fault_ = fault;
+        finished_ = true;
+        if (waiting_) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
+        ended_.notify_all();
     });
-    Wait([&] { return finished.load(); });
-    worker.join();
+}
+
+void BackgroundWork::Finish() {
+    QEventLoop loop;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (box_)
+            UpdateBox();
+        else
+            loop.quit();  // time for the box
+    });
+    for (;;) {
+        if (!box_ && clock_.elapsed() >= g_delay) ShowBox();
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_) break;
+            waiting_ = &loop;
+        }
+        // Before the box shows, input waits for the command's end; the box
+        // is modal, so afterwards only it takes input.
+        timer.start(box_ ? 100 : int(std::max<qint64>(1, g_delay - clock_.elapsed())));
+        loop.exec(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        timer.stop();
+        std::lock_guard lock(mutex_);
+        waiting_ = nullptr;
+    }
+    std::exception_ptr fault;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        fault = fault_;
+    }
     if (fault) std::rethrow_exception(fault);
     ThrowIfCancelled();
 }
 
-void BackgroundWork::Wait(const std::function<bool()>& finished) {
-    if (!box_ && clock_.elapsed() >= g_delay) ShowBox();
-    // Short waits spin on the worker without touching the event loop, so a
-    // short command looks exactly as if it ran on this thread.
-    for (int i = 0; i < 2000 && !box_ && !finished(); ++i) std::this_thread::yield();
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (finished()) {
-            loop.quit();
-            return;
-        }
-        if (!box_ && clock_.elapsed() >= g_delay) {
-            ShowBox();
-            loop.quit();  // go on with user input let through to the box
-        } else if (box_) {
-            UpdateBox();
-        }
-    });
-    while (!finished()) {
-        poll.start();
-        // Before the box shows, input waits for the command's end; the box
-        // is modal, so afterwards only it takes input.
-        loop.exec(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        poll.stop();
-    }
+void BackgroundWork::WaitUntilFinished() {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return !running_ || finished_; });
 }
 
 void BackgroundWork::ShowBox() {

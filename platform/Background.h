@@ -4,6 +4,7 @@
 // on the window's thread. After about half a second a modal progress box
 // shows what runs, how far it is, and Cancel.
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
 
 #include "Job.h"
 #include "MessageBoxes.h"
@@ -31,25 +34,35 @@ public:
     auto Run(Work&& work) -> decltype(work()) {
         using Result = decltype(work());
         if constexpr (std::is_void_v<Result>) {
-            RunOnWorker([&] { work(); });
+            Start([&] { work(); });
+            Finish();
         } else {
             Result result{};
-            RunOnWorker([&] { result = work(); });
+            Start([&] { result = work(); });
+            Finish();
             return result;
         }
     }
+
+    // The two halves of Run, so that the window's thread can do its own part
+    // of the command while the work runs: Start begins `work`, Finish waits
+    // for it. One piece of work at a time.
+    void Start(std::function<void()> work);
+    void Finish();
 
     // Progress the caller counted itself, between two Run calls.
     void SetDone(uint64_t done);
     // Throws ECancelled when the user has cancelled.
     void ThrowIfCancelled() const;
 
+    // Whether a command's work is under way.
+    static bool Active();
+
     // How long before the box shows; tests make it shorter.
     static void SetDelay(int milliseconds);
 
 private:
-    void RunOnWorker(const std::function<void()>& work);
-    void Wait(const std::function<bool()>& finished);
+    void WaitUntilFinished();  // without the event loop
     void ShowBox();
     void UpdateBox();
 
@@ -58,6 +71,13 @@ private:
     uint64_t total_;
     Job job_;
     QElapsedTimer clock_;
+    // The piece of work under way, shared with the worker thread.
+    std::mutex mutex_;
+    bool running_ = false, finished_ = false;
+    std::exception_ptr fault_;
+    QEventLoop* waiting_ = nullptr;  // the loop to wake when it ends
+    std::condition_variable ended_;
+
     std::unique_ptr<FocusReturn> focus_;  // outlives the box
     std::unique_ptr<QProgressDialog> box_;
 };

@@ -1,5 +1,7 @@
 #include "Chart.h"
 
+#include "Background.h"
+
 #include <algorithm>
 #include <climits>
 #include <new>
@@ -22,6 +24,14 @@ public:
     }
 
     void Append(const QCPGraphData& p) { mData.append(p); }
+
+    // Appends `count` points in one piece.
+    void Append(const double* x, const double* y, size_t count) {
+        const qsizetype old = mData.size();
+        mData.resize(old + qsizetype(count));
+        QCPGraphData* d = mData.data() + old;
+        for (size_t i = 0; i < count; ++i) d[i].key = x[i], d[i].value = y[i];
+    }
 
     // Room for `count` points in front of the first one. Uses the spare
     // capacity first, so a reserved series filled from the right end stays
@@ -83,6 +93,17 @@ void LineSeries::Clear() {
     Changed();
 }
 
+void LineSeries::Widen(const double* y, size_t count) {
+    if (count == 0) return;
+    double low = y[0], high = y[0];
+    for (size_t i = 1; i < count; ++i) low = std::min(low, y[i]), high = std::max(high, y[i]);
+    if (size_t(data_->size()) == count) {  // the first points
+        lowY_ = low, highY_ = high;
+    } else {
+        lowY_ = std::min(lowY_, low), highY_ = std::max(highY_, high);
+    }
+}
+
 void LineSeries::AddXY(double x, double y) {
     const QCPGraphData p(x, y);
     const int n = data_->size();
@@ -95,11 +116,21 @@ void LineSeries::AddXY(double x, double y) {
         const QCPGraphData* after = std::upper_bound(d, d + n, x, [](double k, const QCPGraphData& e) { return k < e.key; });
         data_->InsertAt(int(after - d), p);
     }
+    Widen(&y, 1);
     Changed();
 }
 
 void LineSeries::AddPoints(const double* x, const double* y, size_t count) {
     if (count == 0) return;
+    const int old = data_->size();
+    if (std::is_sorted(x, x + count) && (old == 0 || x[0] >= data_->First()[old - 1].key)) {
+        // The common case: the chunk goes after every point present.
+        data_->Reserve(size_t(old) + count);
+        data_->Append(x, y, count);
+        Widen(y, count);
+        Changed();
+        return;
+    }
     std::vector<QCPGraphData> chunk(count);
     bool ascending = true, descending = true;
     for (size_t i = 0; i < count; ++i) {
@@ -132,6 +163,7 @@ void LineSeries::AddPoints(const double* x, const double* y, size_t count) {
     } else {
         data_->MergeSorted(chunk.data(), count);
     }
+    Widen(y, count);
     Changed();
 }
 
@@ -172,6 +204,7 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     setSelectionRectMode(QCP::srmZoom);
 
     // Axes follow the points present whenever they have changed.
+    connect(this, &QCustomPlot::afterReplot, this, [this] { sinceReplot_.start(); });
     connect(this, &QCustomPlot::beforeReplot, this, [this] {
         if (!pointsChanged_) return;
         pointsChanged_ = false;
@@ -197,15 +230,44 @@ void Chart::PointsChanged() {
     pointsChanged_ = true;
     // Redraw once control is back in the event loop, also when whoever
     // changed the points ended without a replot of its own.
-    QTimer::singleShot(0, this, [this] {
-        if (pointsChanged_) replot();
+    ScheduleRedraw(0);
+}
+
+void Chart::ScheduleRedraw(int milliseconds) {
+    QTimer::singleShot(milliseconds, this, [this] {
+        if (!pointsChanged_) return;
+        // While a command still runs, its points so far are shown at most
+        // twice a second: a redraw reads them all.
+        constexpr qint64 kInterval = 500;
+        if (BackgroundWork::Active() && sinceReplot_.isValid() && sinceReplot_.elapsed() < kInterval) {
+            ScheduleRedraw(int(kInterval - sinceReplot_.elapsed()));
+            return;
+        }
+        replot();
     });
 }
 
 void Chart::FitAll() {
+    // The axes fitted to all points: x from the first and last point (they
+    // are sorted), y from the ranges the series keep.
     bool any = false;
-    for (LineSeries* s : series_) any = any || s->Count() > 0;
-    if (any) rescaleAxes();
+    QCPRange x, y;
+    for (LineSeries* s : series_) {
+        const size_t n = s->Count();
+        if (n == 0) continue;
+        const QCPRange sx(s->X(0), s->X(n - 1)), sy(s->lowY_, s->highY_);
+        x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
+        y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
+        any = true;
+    }
+    if (!any) return;
+    // A range of no width keeps the axis' current width around it.
+    auto fit = [](QCPAxis* axis, QCPRange r) {
+        if (r.lower == r.upper) r = QCPRange(r.lower - axis->range().size() / 2, r.lower + axis->range().size() / 2);
+        axis->setRange(r);
+    };
+    fit(xAxis, x);
+    fit(yAxis, y);
 }
 
 void Chart::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,8 @@
 // series that keep their points by ascending x.
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
+
 #include <cstddef>
 #include <vector>
 
@@ -36,6 +38,10 @@ private:
     friend class Chart;
     LineSeries(Chart* chart, const QString& title, const QColor& color);
     void Changed();
+    // The y range, kept as points come so that fitting the axes does not
+    // read every point again.
+    void Widen(const double* y, size_t count);
+    double lowY_ = 0, highY_ = 0;
 
     Chart* chart_;
     QCPGraph* graph_;
@@ -71,7 +77,9 @@ private:
 
     QCPTextElement* title_;
     std::vector<LineSeries*> series_;
+    void ScheduleRedraw(int milliseconds);
     bool pointsChanged_ = false;
+    QElapsedTimer sinceReplot_;
     // Panning with the right or middle button.
     bool panning_ = false;
     QPoint panStart_;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Approximation.h"
@@ -20,6 +21,53 @@ namespace {
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The samples of the Approximate command, in chunks computed off the
+// window's thread and handed to the chart in bulk; while the chart takes one
+// chunk the next is computed. A sample whose computation raised a fault flag
+// is done by `stepByStep`, so its fault arises where the command's steps put
+// it: after the function's point and before the polynomial's, or before both.
+void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
+                const std::function<void(uint32_t)>& stepByStep) {
+    constexpr size_t kChunk = 65536;
+    struct Chunk {
+        std::vector<double> x, f, p;
+        uint64_t first = 0;
+        size_t count = 0, done = 0;
+    };
+    // Kept from one command to the next: fresh memory costs a page fault per
+    // page on first touch.
+    static Chunk chunks[2];
+    for (Chunk& c : chunks) c.x.resize(size_t(std::min<uint64_t>(plan.Count(), kChunk))), c.f.resize(c.x.size()), c.p.resize(c.x.size());
+    auto start = [&](Chunk& c, uint64_t first) {
+        c.first = first;
+        c.count = size_t(std::min<uint64_t>(plan.Count() - first, c.x.size()));
+        work.Start([&plan, &c] { c.done = plan.Compute(c.first, c.count, c.x.data(), c.f.data(), c.p.data()); });
+    };
+    int current = 0;
+    start(chunks[current], 0);
+    for (;;) {
+        work.Finish();
+        Chunk& c = chunks[current];
+        const uint64_t next = c.first + c.count;
+        const bool clean = c.done == c.count;
+        if (clean && next < plan.Count()) start(chunks[1 - current], next);
+        function->AddPoints(c.x.data(), c.f.data(), c.done);
+        polynomial->AddPoints(c.x.data(), c.p.data(), c.done);
+        uint64_t s = c.first + c.done;
+        if (!clean) {
+            stepByStep(uint32_t(s));
+            ++s;
+        }
+        work.SetDone(s);
+        if (s >= plan.Count()) return;
+        if (clean) {
+            current = 1 - current;
+        } else {
+            start(c, s);
+        }
+    }
+}
 
 }  // namespace
 
@@ -85,29 +133,13 @@ void TForm1::Button1Click() {
     Series1->Reserve(samples);
     Series2->Reserve(samples);
 
-    // The samples in chunks, computed off the window's thread and handed to
-    // the chart in bulk. A sample whose computation raised a fault flag is
-    // done step by step here, so the fault arises where the command's steps
-    // put it: after the function's point and before the polynomial's, or
-    // before both.
     const SamplePlan plan(SourceFunc, A, B, n, M, X, Y);
     BackgroundWork work(this, QStringLiteral("Аппроксимация…"), samples);
-    constexpr size_t kChunk = 65536;
-    std::vector<double> x(size_t(std::min<uint64_t>(samples, kChunk))), f(x.size()), p(x.size());
-    for (uint64_t s = 0; s < samples;) {
-        const size_t count = size_t(std::min<uint64_t>(samples - s, x.size()));
-        const size_t done = work.Run([&] { return plan.Compute(s, count, x.data(), f.data(), p.data()); });
-        Series1->AddPoints(x.data(), f.data(), done);
-        Series2->AddPoints(x.data(), p.data(), done);
-        s += done;
-        if (done < count) {
-            const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
-            Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
-            Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
-            ++s;
-        }
-        work.SetDone(s);
-    }
+    AddSamples(work, plan, Series1, Series2, [&](uint32_t s) {
+        const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
+        Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
+        Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+    });
     Chart1->replot();
 
     Button2->setFocus();
