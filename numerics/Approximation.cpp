@@ -62,10 +62,8 @@ void SamplePlan::Polynomial2(const Extended* t, Extended* out) const {
         "fld %%st(5)\n\t"
         "fsub %%st(1), %%st\n\t"   // t0-x x ...
         "fmulp %%st, %%st(2)\n\t"  // P0 := (t0-x) P0
-        "fld %%st(6)\n\t"
-        "fsub %%st(1), %%st\n\t"   // t1-x x ...
-        "fmulp %%st, %%st(3)\n\t"  // P1 := (t1-x) P1
-        "fstp %%st(0)\n\t"         // P0 P1 S0 S1 t0 t1
+        "fsubr %%st(6), %%st\n\t"  // t1-x P0 P1 ...
+        "fmulp %%st, %%st(2)\n\t"  // P1 := (t1-x) P1; P0 P1 S0 S1 t0 t1
         "fldt (%[c])\n\t"          // c P0 P1 S0 S1 t0 t1
         "fld %%st(1)\n\t"
         "fmul %%st(1), %%st\n\t"   // P0 c

@@ -29,7 +29,7 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 // it: after the function's point and before the polynomial's, or before both.
 void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
                 const std::function<void(uint32_t)>& stepByStep) {
-    constexpr size_t kChunk = 65536;
+    constexpr size_t kChunk = 262144;
     struct Chunk {
         std::vector<double> x, f, p;
         uint64_t first = 0;
