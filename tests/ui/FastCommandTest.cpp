@@ -4,6 +4,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "Background.h"
@@ -63,15 +64,15 @@ bool SamePoints(const LineSeries* s, const std::vector<double>& x, const std::ve
     return true;
 }
 
-// Presses Cancel on the progress box as soon as it shows.
+// Presses Cancel on the progress box once it shows and `ready` holds.
 class Canceller : public QObject {
 public:
-    Canceller() {
-        connect(&timer_, &QTimer::timeout, this, [this] {
+    explicit Canceller(std::function<bool()> ready = [] { return true; }) {
+        connect(&timer_, &QTimer::timeout, this, [this, ready] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) {
                     sawBox = true;
-                    if (auto* button = box->findChild<QPushButton*>()) button->click();
+                    if (auto* button = box->findChild<QPushButton*>(); button && ready()) button->click();
                 }
         });
         timer_.start(20);
@@ -186,7 +187,7 @@ private slots:
         BackgroundWork::SetDelay(0);
         fx->Button("Button1")->setFocus();
         fx->SetFields("4", "7", "50", "20000000");
-        Canceller cancel;
+        Canceller cancel([this] { return fx->Series(1)->Count() > 0; });
         QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
         QVERIFY(cancel.sawBox);
         QCOMPARE(rec->boxes.size(), size_t(0));
