@@ -66,6 +66,12 @@ bool KeyEdit::event(QEvent* event) {
                 ke->accept();
                 return true;
             }
+            if (key == u'\b' && ke->key() != Qt::Key_Backspace) {
+                // Ctrl+H types a backspace as well.
+                backspace();
+                ke->accept();
+                return true;
+            }
             if (key != typed) {
                 // The handler replaced the character: type that one instead.
                 if (key.isPrint()) insert(QString(key));

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "Application.h"
 
@@ -30,13 +31,16 @@ protected:
         if (!s) return;
         const QRect area = s->availableGeometry();
         if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            // Qt's own sizing wraps earlier; measure the lines themselves.
             const int limit = s->geometry().width() / 2;
-            if (label->sizeHint().width() > limit) {
-                label->setWordWrap(true);
-                label->setFixedWidth(limit);
-                layout()->activate();
-                setFixedSize(layout()->totalSizeHint());
-            }
+            const QFontMetrics metrics(label->font());
+            int natural = 0;
+            for (const QString& line : label->text().split(u'\n'))
+                natural = std::max(natural, metrics.horizontalAdvance(line));
+            label->setWordWrap(natural > limit);
+            label->setFixedWidth(std::min(natural + 2, limit));
+            layout()->activate();
+            setFixedSize(layout()->totalSizeHint());
         }
         move(pos() + (area.center() - frameGeometry().center()));
     }

@@ -133,13 +133,17 @@ void TForm1::Button1Click() {
     Series1->Reserve(samples);
     Series2->Reserve(samples);
 
-    const SamplePlan plan(SourceFunc, A, B, n, M, X, Y);
-    BackgroundWork work(this, QStringLiteral("Аппроксимация…"), samples);
-    AddSamples(work, plan, Series1, Series2, [&](uint32_t s) {
-        const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
-        Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
-        Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
-    });
+    {
+        // Closes here, so that the progress box, if it showed, has handed
+        // the focus back before it moves on to Button2.
+        const SamplePlan plan(SourceFunc, A, B, n, M, X, Y);
+        BackgroundWork work(this, QStringLiteral("Аппроксимация…"), samples);
+        AddSamples(work, plan, Series1, Series2, [&](uint32_t s) {
+            const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
+            Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
+            Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+        });
+    }
     Chart1->replot();
 
     Button2->setFocus();

@@ -200,6 +200,17 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button1"));
     }
 
+    void longApproximateEndsWithTheFocusOnButton2() {
+        BackgroundWork::SetDelay(0);
+        fx->Button("Button1")->setFocus();
+        fx->SetFields("4", "7", "50", "300000");
+        Canceller watch([] { return false; });
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QVERIFY(watch.sawBox);
+        QCOMPARE(fx->Series(1)->Count(), size_t(300001));
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+    }
+
     void hugeStepCountIsRefusedBeforeAnyChange() {
         fx->Button("Button1")->setFocus();
         fx->SetFields("4", "7", "6", "2147483647");

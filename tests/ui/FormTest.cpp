@@ -186,6 +186,7 @@ private slots:
             {"Edit2 ctrl+a", 2, Qt::Key_A, "a", ctrl, kRealNotice, "12"},
             {"Edit3 digit", 3, Qt::Key_9, "9", none, ok, "129"},
             {"Edit3 backspace", 3, Qt::Key_Backspace, "\b", none, ok, "1"},
+            {"Edit3 ctrl+h is a backspace", 3, Qt::Key_H, "h", ctrl, ok, "1"},
             {"Edit3 minus", 3, Qt::Key_Minus, "-", none, kIntNotice, "12"},
             {"Edit3 comma", 3, Qt::Key_Comma, ",", none, kIntNotice, "12"},
             {"Edit3 escape", 3, Qt::Key_Escape, "\x1b", none, kIntNotice, "12"},
