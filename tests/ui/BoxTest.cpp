@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
 #include <functional>
 
 #include "TextConvert.h"
@@ -23,7 +22,6 @@ struct SeenBox {
     bool modal = false;
     bool centred = false;
     bool labelWithinHalfScreen = false;
-    int labelWidth = 0, lineWidth = 0, halfScreen = 0;  // the label's, its widest line's
 };
 
 // Once the box is up: reads it, then ends it with `close` (a click on OK by
@@ -47,13 +45,7 @@ void WhenBoxShows(SeenBox& seen, std::function<void(QMessageBox*)> close = {}) {
         const QRect screen = box->screen()->availableGeometry();
         seen.centred = (box->frameGeometry().center() - screen.center()).manhattanLength() <= 2;
         const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        seen.halfScreen = box->screen()->geometry().width() / 2;
-        seen.labelWithinHalfScreen = label && label->width() <= seen.halfScreen;
-        if (label) {
-            seen.labelWidth = label->width();
-            for (const QString& line : label->text().split(u'\n'))
-                seen.lineWidth = std::max(seen.lineWidth, label->fontMetrics().horizontalAdvance(line));
-        }
+        seen.labelWithinHalfScreen = label && label->width() <= box->screen()->geometry().width() / 2;
         if (close)
             close(box);
         else
