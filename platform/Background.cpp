@@ -164,6 +164,28 @@ void BackgroundWork::WaitUntilFinished() {
     ended_.wait(lock, [this] { return !running_ || finished_; });
 }
 
+namespace {
+
+// Keys typed while the command ran, before its box showed, reach the box
+// first; they were not meant for it, and an Enter or Esc among them would
+// cancel the command. The box takes keys only after a short while.
+class TypedAheadFilter : public QObject {
+public:
+    explicit TypedAheadFilter(QObject* parent) : QObject(parent) { shown_.start(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const auto type = event->type();
+        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+        return key && shown_.elapsed() < 250;
+    }
+
+private:
+    QElapsedTimer shown_;
+};
+
+}  // namespace
+
 void BackgroundWork::ShowBox() {
     focus_ = std::make_unique<FocusReturn>();
     box_ = std::make_unique<QProgressDialog>(what_, QStringLiteral("Отмена"), 0, 1000, window_);
@@ -175,6 +197,8 @@ void BackgroundWork::ShowBox() {
     QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { job_.cancel = true; });
     UpdateBox();
     box_->show();
+    // On the application: the keys go to whatever in the box has the focus.
+    QApplication::instance()->installEventFilter(new TypedAheadFilter(box_.get()));
 }
 
 void BackgroundWork::UpdateBox() {
