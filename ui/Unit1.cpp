@@ -38,7 +38,12 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
     // Kept from one command to the next: fresh memory costs a page fault per
     // page on first touch.
     static Chunk chunks[2];
-    for (Chunk& c : chunks) c.x.resize(size_t(std::min<uint64_t>(plan.Count(), kChunk))), c.f.resize(c.x.size()), c.p.resize(c.x.size());
+    const size_t size = size_t(std::min<uint64_t>(plan.Count(), kChunk));
+    for (Chunk& c : chunks) {
+        c.x.resize(size);
+        c.f.resize(size);
+        c.p.resize(size);
+    }
     auto start = [&](Chunk& c, uint64_t first) {
         c.first = first;
         c.count = size_t(std::min<uint64_t>(plan.Count() - first, c.x.size()));
