@@ -38,50 +38,70 @@ Extended SamplePlan::Polynomial(Extended t) const {
     return S;
 }
 
-// Two samples side by side: the same steps for each, with t0 and t1 kept on
-// the x87 stack so that a pass loads only its node and its coefficient
-// (80-bit loads are what this loop waits on). Stack at the top of the loop:
-// P0 P1 S0 S1 t0 t1.
-void SamplePlan::Polynomial2(const Extended* t, Extended* out) const {
-    if (n_ <= 1) {
-        out[0] = out[1] = Y_[0];
-        return;
-    }
-    const Extended* x = X_.data();
+// Samples s and s + 1 side by side, in registers from t to the doubles:
+// t = (s (B - A)) / M + A, its double, its 80-bit copy for f, then the
+// polynomial's running products and sums for both and their doubles.
+// Stack at the top of the pass loop: P0 P1 S0 S1 t0 t1.
+void SamplePlan::Pair(uint64_t s, Extended* t, double* x, double* p) const {
+    const int64_t s0 = int64_t(s), s1 = int64_t(s + 1);
+    const Extended* nodes = X_.data();
     const Extended* c = coefficient_.data() + 1;
     long passes = n_ - 1;
     asm volatile(
-        "fldt 16(%[t])\n\t"
-        "fldt (%[t])\n\t"
+        "fildll %[s1]\n\t"
+        "fldt %[bma]\n\t"
+        "fmulp\n\t"                 // s1 (B - A)
+        "fldt %[m]\n\t"
+        "fxch\n\t"
+        "fdiv %%st(1), %%st\n\t"    // / M
+        "fstp %%st(1)\n\t"
+        "fldt %[a]\n\t"
+        "faddp\n\t"                 // t1
+        "fstl 8(%[x])\n\t"
+        "fld %%st(0)\n\t"
+        "fstpt 16(%[t])\n\t"
+        "fildll %[s0]\n\t"
+        "fldt %[bma]\n\t"
+        "fmulp\n\t"
+        "fldt %[m]\n\t"
+        "fxch\n\t"
+        "fdiv %%st(1), %%st\n\t"
+        "fstp %%st(1)\n\t"
+        "fldt %[a]\n\t"
+        "faddp\n\t"                 // t0 t1
+        "fstl (%[x])\n\t"
+        "fld %%st(0)\n\t"
+        "fstpt (%[t])\n\t"
         "fldt %[y0]\n\t"
         "fldt %[y0]\n\t"
         "fld1\n\t"
-        "fld1\n"
+        "fld1\n"                     // P0 P1 S0 S1 t0 t1
         "1:\n\t"
-        "fldt (%[x])\n\t"          // x P0 P1 S0 S1 t0 t1
+        "fldt (%[nodes])\n\t"       // x P0 P1 S0 S1 t0 t1
         "fld %%st(5)\n\t"
-        "fsub %%st(1), %%st\n\t"   // t0-x x ...
-        "fmulp %%st, %%st(2)\n\t"  // P0 := (t0-x) P0
-        "fsubr %%st(6), %%st\n\t"  // t1-x P0 P1 ...
-        "fmulp %%st, %%st(2)\n\t"  // P1 := (t1-x) P1; P0 P1 S0 S1 t0 t1
-        "fldt (%[c])\n\t"          // c P0 P1 S0 S1 t0 t1
+        "fsub %%st(1), %%st\n\t"    // t0-x x ...
+        "fmulp %%st, %%st(2)\n\t"   // P0 := (t0-x) P0
+        "fsubr %%st(6), %%st\n\t"   // t1-x P0 P1 ...
+        "fmulp %%st, %%st(2)\n\t"   // P1 := (t1-x) P1; P0 P1 S0 S1 t0 t1
+        "fldt (%[c])\n\t"           // c P0 P1 S0 S1 t0 t1
         "fld %%st(1)\n\t"
-        "fmul %%st(1), %%st\n\t"   // P0 c
-        "faddp %%st, %%st(4)\n\t"  // S0 := P0 c + S0
-        "fmul %%st(2), %%st\n\t"   // P1 c
-        "faddp %%st, %%st(4)\n\t"  // S1 := P1 c + S1
-        "add $16, %[x]\n\t"
+        "fmul %%st(1), %%st\n\t"    // P0 c
+        "faddp %%st, %%st(4)\n\t"   // S0 := P0 c + S0
+        "fmul %%st(2), %%st\n\t"    // P1 c
+        "faddp %%st, %%st(4)\n\t"   // S1 := P1 c + S1
+        "add $16, %[nodes]\n\t"
         "add $16, %[c]\n\t"
         "dec %[passes]\n\t"
         "jnz 1b\n\t"
         "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
-        "fstpt (%[out])\n\t"
-        "fstpt 16(%[out])\n\t"
+        "fstpl (%[p])\n\t"
+        "fstpl 8(%[p])\n\t"
         "fstp %%st(0)\n\t"
         "fstp %%st(0)"
-        : [x] "+r"(x), [c] "+r"(c), [passes] "+r"(passes)
-        : [t] "r"(t), [out] "r"(out), [y0] "m"(Y_[0])
+        : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)
+        : [t] "r"(t), [x] "r"(x), [p] "r"(p), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_), [m] "m"(M_),
+          [a] "m"(A_), [y0] "m"(Y_[0])
         : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
@@ -91,18 +111,16 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, double* 
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(kMiniBlock, count - done);
         fpu::ClearFlags();
-        for (std::size_t i = 0; i < size; ++i)
-            t[i] = (static_cast<Extended>(first + done + i) * BmA_) / M_ + A_;
-        batch(t, y, size);
-        Extended q[kMiniBlock];
         std::size_t i = 0;
-        for (; i + 1 < size; i += 2) Polynomial2(t + i, q + i);
-        for (; i < size; ++i) q[i] = Polynomial(t[i]);
-        for (i = 0; i < size; ++i) {
+        if (n_ >= 2)
+            for (; i + 1 < size; i += 2) Pair(first + done + i, t + i, x + done + i, p + done + i);
+        for (; i < size; ++i) {
+            t[i] = (static_cast<Extended>(first + done + i) * BmA_) / M_ + A_;
             x[done + i] = static_cast<double>(t[i]);
-            f[done + i] = static_cast<double>(y[i]);
-            p[done + i] = static_cast<double>(q[i]);
+            p[done + i] = static_cast<double>(Polynomial(t[i]));
         }
+        batch(t, y, size);
+        for (i = 0; i < size; ++i) f[done + i] = static_cast<double>(y[i]);
         if (fpu::StatusAfterMemory() & fpu::kFaults) {
             // Find the first sample that faulted.
             for (std::size_t i = 0; i < size; ++i) {

@@ -26,7 +26,7 @@ public:
 private:
     std::size_t ComputeRange(uint64_t first, std::size_t count, double* x, double* f, double* p) const;
     Extended Polynomial(Extended t) const;
-    void Polynomial2(const Extended* t, Extended* out) const;
+    void Pair(uint64_t s, Extended* t, double* x, double* p) const;
 
     TRealFunc F_;
     Extended A_, BmA_, M_;
