@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<int> g_delay{500};
 std::atomic<int> g_active{0};
+std::atomic<int> g_boxes{0};
 
 // The thread commands run their long work on, kept for the program's lifetime.
 class Worker {
@@ -77,10 +78,13 @@ BackgroundWork::~BackgroundWork() {
     // waits for the work it started: that work uses the command's data.
     job_.cancel = true;
     WaitUntilFinished();
+    if (box_) --g_boxes;
     --g_active;
 }
 
 bool BackgroundWork::Active() { return g_active.load() > 0; }
+
+bool BackgroundWork::BoxShown() { return g_boxes.load() > 0; }
 
 void BackgroundWork::SetDelay(int milliseconds) { g_delay = milliseconds; }
 
@@ -197,6 +201,7 @@ void BackgroundWork::ShowBox() {
     QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { job_.cancel = true; });
     UpdateBox();
     box_->show();
+    ++g_boxes;
     // On the application: the keys go to whatever in the box has the focus.
     QApplication::instance()->installEventFilter(new TypedAheadFilter(box_.get()));
 }

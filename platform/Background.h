@@ -57,6 +57,8 @@ public:
 
     // Whether a command's work is under way.
     static bool Active();
+    // Whether the running command's progress box is showing.
+    static bool BoxShown();
 
     // How long before the box shows; tests make it shorter.
     static void SetDelay(int milliseconds);

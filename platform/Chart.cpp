@@ -236,12 +236,19 @@ void Chart::PointsChanged() {
 void Chart::ScheduleRedraw(int milliseconds) {
     QTimer::singleShot(milliseconds, this, [this] {
         if (!pointsChanged_) return;
-        // While a command still runs, its points so far are shown at most
-        // twice a second: a redraw reads them all.
+        // While a command runs, its points so far are shown only once it
+        // has shown its progress box, and then at most twice a second: a
+        // redraw reads them all.
         constexpr qint64 kInterval = 500;
-        if (BackgroundWork::Active() && sinceReplot_.isValid() && sinceReplot_.elapsed() < kInterval) {
-            ScheduleRedraw(int(kInterval - sinceReplot_.elapsed()));
-            return;
+        if (BackgroundWork::Active()) {
+            if (!BackgroundWork::BoxShown()) {
+                ScheduleRedraw(100);
+                return;
+            }
+            if (sinceReplot_.isValid() && sinceReplot_.elapsed() < kInterval) {
+                ScheduleRedraw(int(kInterval - sinceReplot_.elapsed()));
+                return;
+            }
         }
         replot();
     });
