@@ -28,7 +28,9 @@ public:
     // Appends `count` points in one piece.
     void Append(const double* x, const double* y, size_t count) {
         const qsizetype old = mData.size();
-        mData.resize(old + qsizetype(count));
+        // Copies of one point rather than resize(): the point's default
+        // constructor is out of line, a call per point.
+        mData.insert(mData.end(), qsizetype(count), QCPGraphData(0, 0));
         QCPGraphData* d = mData.data() + old;
         for (size_t i = 0; i < count; ++i) d[i].key = x[i], d[i].value = y[i];
     }
