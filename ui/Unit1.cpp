@@ -22,6 +22,19 @@ std::string Utf8(const QString& text) { return text.toStdString(); }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
+// A field's key filter: Enter moves the focus to `next`; backspace and
+// digits pass, and in a real field the comma and the minus too; any other
+// character is told in the notice and dropped.
+void FilterKey(QChar& Key, QWidget* next, bool real) {
+    if (Key == u'\r') {
+        next->setFocus(Qt::TabFocusReason);
+    } else if (!(Key == u'\b' || IsDigit(Key) || (real && (Key == u',' || Key == u'-')))) {
+        ShowMessage(real ? QStringLiteral("Вводить можно только цифры,запятую и минус!")
+                         : QStringLiteral("Вводить можно только цифры!"));
+        Key = QChar();
+    }
+}
+
 // The samples of the Approximate command, in chunks computed off the
 // window's thread and handed to the chart in bulk; while the chart takes one
 // chunk the next is computed. A sample whose computation raised a fault flag
@@ -175,38 +188,7 @@ void TForm1::Button2Click() {
     Label5->adjustSize();
 }
 
-void TForm1::Edit1KeyPress(QChar& Key) {
-    if (Key == u'\r') {
-        Edit2->setFocus(Qt::TabFocusReason);
-    } else if (!(Key == u'\b' || Key == u',' || Key == u'-' || IsDigit(Key))) {
-        ShowMessage(QStringLiteral("Вводить можно только цифры,запятую и минус!"));
-        Key = QChar();
-    }
-}
-
-void TForm1::Edit2KeyPress(QChar& Key) {
-    if (Key == u'\r') {
-        Edit3->setFocus(Qt::TabFocusReason);
-    } else if (!(Key == u'\b' || Key == u',' || Key == u'-' || IsDigit(Key))) {
-        ShowMessage(QStringLiteral("Вводить можно только цифры,запятую и минус!"));
-        Key = QChar();
-    }
-}
-
-void TForm1::Edit3KeyPress(QChar& Key) {
-    if (Key == u'\r') {
-        Edit4->setFocus(Qt::TabFocusReason);
-    } else if (!(Key == u'\b' || IsDigit(Key))) {
-        ShowMessage(QStringLiteral("Вводить можно только цифры!"));
-        Key = QChar();
-    }
-}
-
-void TForm1::Edit4KeyPress(QChar& Key) {
-    if (Key == u'\r') {
-        Button1->setFocus(Qt::TabFocusReason);
-    } else if (!(Key == u'\b' || IsDigit(Key))) {
-        ShowMessage(QStringLiteral("Вводить можно только цифры!"));
-        Key = QChar();
-    }
-}
+void TForm1::Edit1KeyPress(QChar& Key) { FilterKey(Key, Edit2, true); }
+void TForm1::Edit2KeyPress(QChar& Key) { FilterKey(Key, Edit3, true); }
+void TForm1::Edit3KeyPress(QChar& Key) { FilterKey(Key, Edit4, false); }
+void TForm1::Edit4KeyPress(QChar& Key) { FilterKey(Key, Button1, false); }
