@@ -1,10 +1,13 @@
 #include "Chart.h"
 
 #include "Background.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <new>
+#include <vector>
 
 // The graph's container, opened up so points can be placed by the series'
 // own rule and room reserved at both ends.
@@ -78,8 +81,121 @@ public:
     }
 };
 
+// A series' graph, drawn from a reduced copy of its points where they are
+// denser than the pixels: each pixel column keeps its first, lowest, highest
+// and last point in their order, which draws the same line. The two halves
+// of a long range are reduced on two threads.
+class SeriesGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
+
+private:
+    // The pixel column of a key, -1 left of the axis rect and `width` right
+    // of it, and the key where the next column starts.
+    struct Columns {
+        double lower, scale, width;
+        double operator()(double key) const {
+            const double c = (key - lower) * scale;
+            return c < 0 ? -1 : c >= width ? width : std::floor(c);
+        }
+        double NextStart(double column) const {
+            return column >= width ? HUGE_VAL : lower + (column + 1) / scale;
+        }
+    };
+    static void Reduce(const QCPGraphData* p, size_t count, const Columns& column, std::vector<QCPGraphData>& out);
+};
+
+void SeriesGraph::Reduce(const QCPGraphData* p, size_t count, const Columns& column, std::vector<QCPGraphData>& out) {
+    // A column ends where the next one starts. Rounding may end it a point
+    // early or late; any run of points drawn by its first, lowest, highest
+    // and last point draws the same line.
+    for (size_t i = 0; i < count;) {
+        const double next = column.NextStart(column(p[i].key));
+        size_t low = i, high = i, j = i + 1;
+        double lowValue = p[i].value, highValue = lowValue;
+        bool gap = std::isnan(lowValue);
+        for (; j < count && p[j].key < next; ++j) {
+            const double v = p[j].value;
+            if (v < lowValue) lowValue = v, low = j;
+            if (v > highValue) highValue = v, high = j;
+            gap |= std::isnan(v);
+        }
+        if (j - i <= 4 || gap) {
+            // Few points, or a gap the line must show: all of them.
+            out.insert(out.end(), p + i, p + j);
+        } else {
+            const size_t a = std::min(low, high), b = std::max(low, high);
+            out.push_back(p[i]);
+            if (a != i && a != j - 1) out.push_back(p[a]);
+            if (b != a && b != j - 1) out.push_back(p[b]);
+            out.push_back(p[j - 1]);
+        }
+        i = j;
+    }
+}
+
+void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                                       const QCPGraphDataContainer::const_iterator& begin,
+                                       const QCPGraphDataContainer::const_iterator& end) const {
+    const QCPAxis* key = keyAxis();
+    const size_t count = size_t(end - begin);
+    if (!lineData || !key || !mAdaptiveSampling || key->orientation() != Qt::Horizontal ||
+        key->scaleType() != QCPAxis::stLinear || key->rangeReversed() || count == 0) {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        return;
+    }
+    const QCPGraphData* p = &*begin;
+    const double width = key->axisRect()->width();
+    const QCPRange range = key->range();
+    if (count <= 4 * size_t(width) + 8 || !(range.size() > 0)) {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        return;
+    }
+    const Columns column{range.lower, width / range.size(), width};
+    std::vector<QCPGraphData> part[2];
+    // Split where a pixel column starts, so that no column is in both halves.
+    const double middle = column(p[count / 2].key);
+    const size_t split = size_t(
+        std::partition_point(p, p + count, [&](const QCPGraphData& d) { return column(d.key) < middle; }) - p);
+    bool parallel = count >= (size_t(1) << 16) && !BackgroundWork::Active();
+    if (parallel) {
+        bool failed = false;
+        try {
+            for (auto& v : part) v.reserve(2 * size_t(width) + 16);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        bool threw[2] = {false, false};
+        if (!failed)
+            RunOnTwoThreads([&](int half) {
+                try {
+                    if (half == 0)
+                        Reduce(p, split, column, part[0]);
+                    else
+                        Reduce(p + split, count - split, column, part[1]);
+                } catch (...) {
+                    threw[half] = true;
+                }
+            });
+        parallel = !failed && !threw[0] && !threw[1];
+    }
+    if (!parallel) {
+        part[0].clear();
+        part[1].clear();
+        Reduce(p, count, column, part[0]);
+    }
+    lineData->clear();
+    lineData->reserve(qsizetype(part[0].size() + part[1].size()));
+    for (const auto& v : part)
+        for (const QCPGraphData& d : v) lineData->append(d);
+}
+
 LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color)
-    : chart_(chart), graph_(chart->addGraph()), data_(new SeriesData) {
+    : chart_(chart), graph_(new SeriesGraph(chart->xAxis, chart->yAxis)), data_(new SeriesData) {
     graph_->setData(QSharedPointer<QCPGraphDataContainer>(data_));
     graph_->setName(title);
     graph_->setPen(QPen(color));

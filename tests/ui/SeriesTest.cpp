@@ -128,6 +128,66 @@ private slots:
         QCOMPARE(s->Y(1), 999999.0);
     }
 
+    // Dense points are drawn from a reduced copy: the picture must be the one
+    // drawn from every point.
+    void densePointsDrawTheSameLine_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("zoomed");
+        QTest::newRow("1e5 points, full view") << 100000 << false;
+        QTest::newRow("3e5 points, zoomed in") << 300000 << true;
+        QTest::newRow("3000 points, a few per pixel") << 3000 << false;
+    }
+    void densePointsDrawTheSameLine() {
+        QFETCH(int, count);
+        QFETCH(bool, zoomed);
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> noise(-1, 1);
+        std::vector<double> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = double(i) / count * 10;
+            // A smooth curve, spikes, noise, a gap and a vertical run.
+            y[i] = std::sin(x[i] * 3) * 100 + (i % 997 == 0 ? 400 : 0) + noise(random) * 5;
+            if (i > x.size() / 3 && i < x.size() / 3 + 50) y[i] = std::nan("");
+            if (i > x.size() / 2 && i < x.size() / 2 + 200) x[i] = x[x.size() / 2];
+        }
+        s->AddPoints(x.data(), y.data(), x.size());
+        chart->resize(600, 400);
+        chart->FitAll();
+        if (zoomed) chart->xAxis->setRange(2.5, 5.5);
+        chart->yAxis->setRange(-150, 450);
+        const QImage reduced = chart->toPixmap(600, 400).toImage();
+        s->Graph()->setAdaptiveSampling(false);  // draws every point
+        const QImage every = chart->toPixmap(600, 400).toImage();
+        QCOMPARE(reduced.size(), every.size());
+        // Antialiasing shades the edges of a line differently when it is
+        // drawn in fewer segments; every strongly painted pixel of one
+        // picture must have one in the other at most a pixel away.
+        auto strong = [](const QImage& image, int col, int row) {
+            if (col < 0 || row < 0 || col >= image.width() || row >= image.height()) return false;
+            const QRgb p = image.pixel(col, row);
+            return qRed(p) < 128 || qGreen(p) < 128 || qBlue(p) < 128;
+        };
+        auto near = [&](const QImage& image, int col, int row) {
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc)
+                    if (strong(image, col + dc, row + dr)) return true;
+            return false;
+        };
+        int painted = 0, missing = 0, extra = 0;
+        for (int row = 0; row < every.height(); ++row)
+            for (int col = 0; col < every.width(); ++col) {
+                if (strong(every, col, row)) {
+                    ++painted;
+                    if (!near(reduced, col, row)) ++missing;
+                }
+                if (strong(reduced, col, row) && !near(every, col, row)) ++extra;
+            }
+        QVERIFY(painted > 5000);
+        QCOMPARE(missing, 0);
+        QCOMPARE(extra, 0);
+    }
+
     void mouseViewsKeepThePoints() {
         LineSeries* s = chart->AddSeries("s", Qt::red);
         for (int i = 0; i <= 100; ++i) s->AddXY(i, i * i);
