@@ -112,10 +112,10 @@ void SamplesProgram(benchmark::State& state) {
     const Nodes nodes(kA, kB, 50);
     // Touched once before timing, as the chart's storage is from the second
     // command on.
-    std::vector<double> x(kSteps + 1), f(kSteps + 1), p(kSteps + 1);
+    std::vector<Point> f(kSteps + 1), p(kSteps + 1);
     for (auto _ : state) {
         const SamplePlan plan(SourceFunc, kA, kB, 50, kSteps, nodes.X, nodes.Y);
-        benchmark::DoNotOptimize(plan.Compute(0, plan.Count(), x.data(), f.data(), p.data()));
+        benchmark::DoNotOptimize(plan.Compute(0, plan.Count(), f.data(), p.data()));
     }
 }
 BENCHMARK(SamplesBaseline)->Name("Samples/baseline/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -90,9 +90,12 @@ void Redraw(benchmark::State& state) {
     for (LineSeries* series : {g_form->Series1, g_form->Series2}) {
         series->Clear();
         series->Reserve(kBig);
-        std::vector<double> x(kBig), y(kBig);
-        for (size_t i = 0; i < kBig; ++i) x[i] = 4 + 3.0 * double(i) / kBig, y[i] = double(SourceFunc(x[i]));
-        series->AddPoints(x.data(), y.data(), kBig);
+        std::vector<Point> points(kBig);
+        for (size_t i = 0; i < kBig; ++i) {
+            const double x = 4 + 3.0 * double(i) / kBig;
+            points[i] = {x, double(SourceFunc(x))};
+        }
+        series->AddPoints(points.data(), kBig);
     }
     Chart* chart = Get<Chart>("Chart1");
     chart->FitAll();

@@ -39,10 +39,11 @@ Extended SamplePlan::Polynomial(Extended t) const {
 }
 
 // Samples s and s + 1 side by side, in registers from t to the doubles:
-// t = (s (B - A)) / M + A, its double, its 80-bit copy for f, then the
-// polynomial's running products and sums for both and their doubles.
+// t = (s (B - A)) / M + A, its double as both points' x, its 80-bit copy for
+// f, then the polynomial's running products and sums for both and their
+// doubles as the polynomial points' y.
 // Stack at the top of the pass loop: P0 P1 S0 S1 t0 t1.
-void SamplePlan::Pair(uint64_t s, Extended* t, double* x, double* p) const {
+void SamplePlan::Pair(uint64_t s, Extended* t, Point* function, Point* polynomial) const {
     const int64_t s0 = int64_t(s), s1 = int64_t(s + 1);
     const Extended* nodes = X_.data();
     const Extended* c = coefficient_.data() + 1;
@@ -57,7 +58,8 @@ void SamplePlan::Pair(uint64_t s, Extended* t, double* x, double* p) const {
         "fstp %%st(1)\n\t"
         "fldt %[a]\n\t"
         "faddp\n\t"                 // t1
-        "fstl 8(%[x])\n\t"
+        "fstl 16(%[fn])\n\t"
+        "fstl 16(%[pn])\n\t"
         "fld %%st(0)\n\t"
         "fstpt 16(%[t])\n\t"
         "fildll %[s0]\n\t"
@@ -69,7 +71,8 @@ void SamplePlan::Pair(uint64_t s, Extended* t, double* x, double* p) const {
         "fstp %%st(1)\n\t"
         "fldt %[a]\n\t"
         "faddp\n\t"                 // t0 t1
-        "fstl (%[x])\n\t"
+        "fstl (%[fn])\n\t"
+        "fstl (%[pn])\n\t"
         "fld %%st(0)\n\t"
         "fstpt (%[t])\n\t"
         "fldt %[y0]\n\t"
@@ -95,41 +98,43 @@ void SamplePlan::Pair(uint64_t s, Extended* t, double* x, double* p) const {
         "jnz 1b\n\t"
         "fstp %%st(0)\n\t"
         "fstp %%st(0)\n\t"
-        "fstpl (%[p])\n\t"
-        "fstpl 8(%[p])\n\t"
+        "fstpl 8(%[pn])\n\t"
+        "fstpl 24(%[pn])\n\t"
         "fstp %%st(0)\n\t"
         "fstp %%st(0)"
         : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)
-        : [t] "r"(t), [x] "r"(x), [p] "r"(p), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_), [m] "m"(M_),
+        : [t] "r"(t), [fn] "r"(function), [pn] "r"(polynomial), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_), [m] "m"(M_),
           [a] "m"(A_), [y0] "m"(Y_[0])
         : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
-std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, double* x, double* f, double* p) const {
+std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
     const TBatchFunc batch = FindBatch(F_);
     Extended t[kMiniBlock], y[kMiniBlock];
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(kMiniBlock, count - done);
+        Point* fn = function + done;
+        Point* pn = polynomial + done;
         fpu::ClearFlags();
         std::size_t i = 0;
         if (n_ >= 2)
-            for (; i + 1 < size; i += 2) Pair(first + done + i, t + i, x + done + i, p + done + i);
+            for (; i + 1 < size; i += 2) Pair(first + done + i, t + i, fn + i, pn + i);
         for (; i < size; ++i) {
             t[i] = (static_cast<Extended>(first + done + i) * BmA_) / M_ + A_;
-            x[done + i] = static_cast<double>(t[i]);
-            p[done + i] = static_cast<double>(Polynomial(t[i]));
+            fn[i].x = pn[i].x = static_cast<double>(t[i]);
+            pn[i].y = static_cast<double>(Polynomial(t[i]));
         }
         batch(t, y, size);
-        for (i = 0; i < size; ++i) f[done + i] = static_cast<double>(y[i]);
+        for (i = 0; i < size; ++i) fn[i].y = static_cast<double>(y[i]);
         if (fpu::StatusAfterMemory() & fpu::kFaults) {
             // Find the first sample that faulted.
             for (std::size_t i = 0; i < size; ++i) {
                 fpu::ClearFlags();
                 Extended yi;
                 batch(&t[i], &yi, 1);
-                x[done + i] = static_cast<double>(t[i]);
-                f[done + i] = static_cast<double>(yi);
-                p[done + i] = static_cast<double>(Polynomial(t[i]));
+                fn[i].x = pn[i].x = static_cast<double>(t[i]);
+                fn[i].y = static_cast<double>(yi);
+                pn[i].y = static_cast<double>(Polynomial(t[i]));
                 if (fpu::StatusAfterMemory() & fpu::kFaults) {
                     fpu::ClearFlags();
                     return done + i;
@@ -145,16 +150,16 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, double* 
     return count;
 }
 
-std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, double* x, double* f, double* p) const {
+std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
     if (!usable_) return 0;
-    if (count < kParallelSamples) return ComputeRange(first, count, x, f, p);
+    if (count < kParallelSamples) return ComputeRange(first, count, function, polynomial);
     // Both threads take mini-blocks in increasing order, so every sample
     // before the first fault found is computed whoever found it.
     std::atomic<std::size_t> next{0}, fault{count};
     RunOnTwoThreads([&](int) {
         for (std::size_t from; (from = next.fetch_add(kMiniBlock)) < fault.load();) {
             const std::size_t size = std::min(kMiniBlock, count - from);
-            const std::size_t done = ComputeRange(first + from, size, x + from, f + from, p + from);
+            const std::size_t done = ComputeRange(first + from, size, function + from, polynomial + from);
             if (done < size) {
                 std::size_t seen = fault.load();
                 while (from + done < seen && !fault.compare_exchange_weak(seen, from + done)) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Point.h"
 #include "Polinom_Hytona.h"
 
 class SamplePlan {
@@ -18,15 +19,16 @@ public:
     // M + 1.
     uint64_t Count() const { return count_; }
 
-    // Samples [first, first + count) into x, f and p. Returns how many leading
-    // samples were computed without a fault flag; the sample after them must
-    // be done step by step, which reports its fault where it arises.
-    std::size_t Compute(uint64_t first, std::size_t count, double* x, double* f, double* p) const;
+    // Samples [first, first + count) as the points (x, f) and (x, p). Returns
+    // how many leading samples were computed without a fault flag; the sample
+    // after them must be done step by step, which reports its fault where it
+    // arises.
+    std::size_t Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
 
 private:
-    std::size_t ComputeRange(uint64_t first, std::size_t count, double* x, double* f, double* p) const;
+    std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
     Extended Polynomial(Extended t) const;
-    void Pair(uint64_t s, Extended* t, double* x, double* p) const;
+    void Pair(uint64_t s, Extended* t, Point* function, Point* polynomial) const;
 
     TRealFunc F_;
     Extended A_, BmA_, M_;

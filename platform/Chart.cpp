@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -28,14 +29,14 @@ public:
 
     void Append(const QCPGraphData& p) { mData.append(p); }
 
-    // Appends `count` points in one piece.
-    void Append(const double* x, const double* y, size_t count) {
-        const qsizetype old = mData.size();
-        // Copies of one point rather than resize(): the point's default
-        // constructor is out of line, a call per point.
-        mData.insert(mData.end(), qsizetype(count), QCPGraphData(0, 0));
-        QCPGraphData* d = mData.data() + old;
-        for (size_t i = 0; i < count; ++i) d[i].key = x[i], d[i].value = y[i];
+    // Appends `count` points in one piece: the list copies a primitive type
+    // such as the point with one memcpy.
+    void Append(const Point* p, size_t count) {
+        static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
+                      offsetof(Point, y) == offsetof(QCPGraphData, value));
+        const auto* from = reinterpret_cast<const QCPGraphData*>(p);
+        using Iterator = QVector<QCPGraphData>::const_iterator;
+        mData.append(Iterator(from), Iterator(from + count));
     }
 
     // Room for `count` points in front of the first one. Uses the spare
@@ -211,10 +212,7 @@ void LineSeries::Clear() {
     Changed();
 }
 
-void LineSeries::Widen(const double* y, size_t count) {
-    if (count == 0) return;
-    double low = y[0], high = y[0];
-    for (size_t i = 1; i < count; ++i) low = std::min(low, y[i]), high = std::max(high, y[i]);
+void LineSeries::Widen(double low, double high, size_t count) {
     if (size_t(data_->size()) == count) {  // the first points
         lowY_ = low, highY_ = high;
     } else {
@@ -234,28 +232,35 @@ void LineSeries::AddXY(double x, double y) {
         const QCPGraphData* after = std::upper_bound(d, d + n, x, [](double k, const QCPGraphData& e) { return k < e.key; });
         data_->InsertAt(int(after - d), p);
     }
-    Widen(&y, 1);
+    Widen(y, y, 1);
     Changed();
 }
 
-void LineSeries::AddPoints(const double* x, const double* y, size_t count) {
+void LineSeries::AddPoints(const Point* points, size_t count) {
     if (count == 0) return;
     const int old = data_->size();
-    if (std::is_sorted(x, x + count) && (old == 0 || x[0] >= data_->First()[old - 1].key)) {
-        // The common case: the chunk goes after every point present.
+    // One pass for the y range and whether the chunk goes, as it is, after
+    // every point present: the common case.
+    bool after = old == 0 || points[0].x >= data_->First()[old - 1].key;
+    double low = points[0].y, high = low;
+    for (size_t i = 1; i < count; ++i) {
+        after &= !(points[i].x < points[i - 1].x);
+        low = std::min(low, points[i].y), high = std::max(high, points[i].y);
+    }
+    if (after) {
         data_->Reserve(size_t(old) + count);
-        data_->Append(x, y, count);
-        Widen(y, count);
+        data_->Append(points, count);
+        Widen(low, high, count);
         Changed();
         return;
     }
     std::vector<QCPGraphData> chunk(count);
     bool ascending = true, descending = true;
     for (size_t i = 0; i < count; ++i) {
-        chunk[i] = QCPGraphData(x[i], y[i]);
+        chunk[i] = QCPGraphData(points[i].x, points[i].y);
         if (i > 0) {
-            if (x[i] < x[i - 1]) ascending = false;
-            if (x[i] > x[i - 1]) descending = false;
+            if (points[i].x < points[i - 1].x) ascending = false;
+            if (points[i].x > points[i - 1].x) descending = false;
         }
     }
     auto less = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
@@ -281,7 +286,7 @@ void LineSeries::AddPoints(const double* x, const double* y, size_t count) {
     } else {
         data_->MergeSorted(chunk.data(), count);
     }
-    Widen(y, count);
+    Widen(low, high, count);
     Changed();
 }
 

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 
+#include "Point.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -20,7 +22,7 @@ public:
     // inserted after the last point whose x is <= x (equal x keep arrival order).
     void AddXY(double x, double y);
     // Adds `count` points in arrival order by the same rule, in one merge.
-    void AddPoints(const double* x, const double* y, size_t count);
+    void AddPoints(const Point* points, size_t count);
     // Room for `count` points in all, so that adding them does not reallocate.
     void Reserve(size_t count);
 
@@ -40,7 +42,7 @@ private:
     void Changed();
     // The y range, kept as points come so that fitting the axes does not
     // read every point again.
-    void Widen(const double* y, size_t count);
+    void Widen(double low, double high, size_t count);
     double lowY_ = 0, highY_ = 0;
 
     Chart* chart_;

@@ -44,7 +44,7 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
                 const std::function<void(uint32_t)>& stepByStep) {
     constexpr size_t kChunk = 262144;
     struct Chunk {
-        std::vector<double> x, f, p;
+        std::vector<Point> f, p;
         uint64_t first = 0;
         size_t count = 0, done = 0;
     };
@@ -53,14 +53,13 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
     static Chunk chunks[2];
     const size_t size = size_t(std::min<uint64_t>(plan.Count(), kChunk));
     for (Chunk& c : chunks) {
-        c.x.resize(size);
         c.f.resize(size);
         c.p.resize(size);
     }
     auto start = [&](Chunk& c, uint64_t first) {
         c.first = first;
-        c.count = size_t(std::min<uint64_t>(plan.Count() - first, c.x.size()));
-        work.Start([&plan, &c] { c.done = plan.Compute(c.first, c.count, c.x.data(), c.f.data(), c.p.data()); });
+        c.count = size_t(std::min<uint64_t>(plan.Count() - first, c.f.size()));
+        work.Start([&plan, &c] { c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data()); });
     };
     int current = 0;
     start(chunks[current], 0);
@@ -70,8 +69,8 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
         const uint64_t next = c.first + c.count;
         const bool clean = c.done == c.count;
         if (clean && next < plan.Count()) start(chunks[1 - current], next);
-        function->AddPoints(c.x.data(), c.f.data(), c.done);
-        polynomial->AddPoints(c.x.data(), c.p.data(), c.done);
+        function->AddPoints(c.f.data(), c.done);
+        polynomial->AddPoints(c.p.data(), c.done);
         uint64_t s = c.first + c.done;
         if (!clean) {
             stepByStep(uint32_t(s));

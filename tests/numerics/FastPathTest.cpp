@@ -73,14 +73,16 @@ Nodes MakeNodes(Extended A, Extended B, int n) {
 void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::Points& out) {
     const SamplePlan plan(SourceFunc, A, B, n, M, nodes.X, nodes.Y);
     constexpr std::size_t kChunk = 3000;
-    std::vector<double> x(kChunk), f(kChunk), p(kChunk);
+    std::vector<Point> f(kChunk), p(kChunk);
     for (uint64_t s = 0; s < plan.Count();) {
         const std::size_t count = std::min<uint64_t>(kChunk, plan.Count() - s);
-        const std::size_t done = plan.Compute(s, count, x.data(), f.data(), p.data());
-        out.x1.insert(out.x1.end(), x.begin(), x.begin() + done);
-        out.y1.insert(out.y1.end(), f.begin(), f.begin() + done);
-        out.x2.insert(out.x2.end(), x.begin(), x.begin() + done);
-        out.y2.insert(out.y2.end(), p.begin(), p.begin() + done);
+        const std::size_t done = plan.Compute(s, count, f.data(), p.data());
+        for (std::size_t i = 0; i < done; ++i) {
+            out.x1.push_back(f[i].x);
+            out.y1.push_back(f[i].y);
+            out.x2.push_back(p[i].x);
+            out.y2.push_back(p[i].y);
+        }
         s += done;
         if (done < count) {
             const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);

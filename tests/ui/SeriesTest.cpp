@@ -6,10 +6,6 @@
 
 namespace {
 
-struct Point {
-    double x, y;
-};
-
 using Points = std::vector<Point>;
 
 Points Contents(const LineSeries& s) {
@@ -84,10 +80,8 @@ private slots:
         // The same points as chunks, split at every place.
         for (size_t cut = 0; cut <= arrivals.size(); cut += std::max<size_t>(1, arrivals.size() / 7)) {
             LineSeries* chunks = chart->AddSeries("chunks", Qt::green);
-            std::vector<double> x, y;
-            for (const Point& p : arrivals) x.push_back(p.x), y.push_back(p.y);
-            chunks->AddPoints(x.data(), y.data(), cut);
-            chunks->AddPoints(x.data() + cut, y.data() + cut, x.size() - cut);
+            chunks->AddPoints(arrivals.data(), cut);
+            chunks->AddPoints(arrivals.data() + cut, arrivals.size() - cut);
             QVERIFY2(Same(Contents(*chunks), expected), qPrintable(QString("cut at %1").arg(cut)));
         }
     }
@@ -96,9 +90,8 @@ private slots:
         LineSeries* s = chart->AddSeries("s", Qt::red);
         s->AddXY(1, 0);
         s->AddXY(2, 1);
-        const double x[] = {2, 1, 2, 0};
-        const double y[] = {2, 3, 4, 5};
-        s->AddPoints(x, y, 4);
+        const Point chunk[] = {{2, 2}, {1, 3}, {2, 4}, {0, 5}};
+        s->AddPoints(chunk, 4);
         QVERIFY(Same(Contents(*s), Points{{0, 5}, {1, 0}, {1, 3}, {2, 1}, {2, 2}, {2, 4}}));
     }
 
@@ -118,11 +111,11 @@ private slots:
         for (size_t i = 0; i < n; ++i) s->AddXY(double(i), 0);
         QCOMPARE(s->Capacity(), n);
         // A descending chunk of a million points goes in one linear pass.
-        std::vector<double> x(1000000), y(1000000);
-        for (size_t i = 0; i < x.size(); ++i) x[i] = -double(i / 2), y[i] = double(i);
+        Points points(1000000);
+        for (size_t i = 0; i < points.size(); ++i) points[i] = {-double(i / 2), double(i)};
         s->Clear();
-        s->AddPoints(x.data(), y.data(), x.size());
-        QCOMPARE(s->Count(), x.size());
+        s->AddPoints(points.data(), points.size());
+        QCOMPARE(s->Count(), points.size());
         QCOMPARE(s->X(0), -499999.0);
         QCOMPARE(s->Y(0), 999998.0);  // equal keys keep arrival order
         QCOMPARE(s->Y(1), 999999.0);
@@ -143,15 +136,15 @@ private slots:
         LineSeries* s = chart->AddSeries("s", Qt::red);
         std::mt19937 random(7);
         std::uniform_real_distribution<double> noise(-1, 1);
-        std::vector<double> x(static_cast<size_t>(count)), y(static_cast<size_t>(count));
-        for (size_t i = 0; i < x.size(); ++i) {
-            x[i] = double(i) / count * 10;
+        Points p(static_cast<size_t>(count));
+        for (size_t i = 0; i < p.size(); ++i) {
+            p[i].x = double(i) / count * 10;
             // A smooth curve, spikes, noise, a gap and a vertical run.
-            y[i] = std::sin(x[i] * 3) * 100 + (i % 997 == 0 ? 400 : 0) + noise(random) * 5;
-            if (i > x.size() / 3 && i < x.size() / 3 + 50) y[i] = std::nan("");
-            if (i > x.size() / 2 && i < x.size() / 2 + 200) x[i] = x[x.size() / 2];
+            p[i].y = std::sin(p[i].x * 3) * 100 + (i % 997 == 0 ? 400 : 0) + noise(random) * 5;
+            if (i > p.size() / 3 && i < p.size() / 3 + 50) p[i].y = std::nan("");
+            if (i > p.size() / 2 && i < p.size() / 2 + 200) p[i].x = p[p.size() / 2].x;
         }
-        s->AddPoints(x.data(), y.data(), x.size());
+        s->AddPoints(p.data(), p.size());
         chart->resize(600, 400);
         chart->FitAll();
         if (zoomed) chart->xAxis->setRange(2.5, 5.5);
