@@ -6,58 +6,13 @@
 #include <vector>
 
 #include "Approximation.h"
+#include "Floor.h"
 #include "Gauss_Krist_3.h"
 #include "Literal.h"
 #include "Ratios.h"
 #include "SourceFunc.h"
 
 namespace {
-
-constexpr int kPoints = 1024;
-
-std::vector<Extended> Arguments() {
-    std::vector<Extended> x(kPoints);
-    for (int i = 0; i < kPoints; ++i) x[i] = 4 + 3.0L * i / kPoints;
-    return x;
-}
-
-// f's instructions with nothing else: x loaded once, no status reads, no
-// branches.
-inline Extended Floor(Extended x) {
-    Extended r;
-    asm volatile(
-        "fldt %[x]\n\t"
-        "fld %%st(0)\n\t"
-        "fldl2e\n\t"
-        "fmulp\n\t"
-        "fld %%st(0)\n\t"
-        "frndint\n\t"
-        "fxch\n\t"
-        "fsub %%st(1), %%st\n\t"
-        "f2xm1\n\t"
-        "fld1\n\t"
-        "faddp\n\t"
-        "fscale\n\t"
-        "fstp %%st(1)\n\t"
-        "fld %%st(1)\n\t"
-        "fld %%st(0)\n\t"
-        "fmul %%st(1), %%st\n\t"
-        "fmulp\n\t"
-        "fdivr %%st(1), %%st\n\t"
-        "fstp %%st(1)\n\t"
-        "fxch\n\t"
-        "fsin\n\t"
-        "fld %%st(0)\n\t"
-        "fmul %%st(1), %%st\n\t"
-        "fmulp\n\t"
-        "fsubr %%st(1), %%st\n\t"
-        "fstp %%st(1)\n\t"
-        "fstpt %[r]"
-        : [r] "=m"(r)
-        : [x] "m"(x)
-        : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    return r;
-}
 
 template <Extended (*F)(Extended)>
 void Evaluate(benchmark::State& state) {
@@ -89,15 +44,9 @@ BENCHMARK(GaussBaseline)->Name("Gauss/baseline/M=1e7")->Unit(benchmark::kMillise
 BENCHMARK(GaussProgram)->Name("Gauss/program/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(GaussProgramReversed)->Name("Gauss/program/A>B/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-struct Nodes {
-    TNodeArray X{}, Y{};
-    Nodes(Extended A, Extended B, int n) {
-        const Extended h = (B - A) / (n - 1);
-        for (int i = 1; i <= n; ++i) X[i - 1] = (i - 1) * h + A, Y[i - 1] = SourceFunc(X[i - 1]);
-    }
-};
-
 constexpr int kSteps = 1'000'000;
+
+BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
 void SamplesBaseline(benchmark::State& state) {
     const Nodes nodes(4, 7, 50);
@@ -141,6 +90,8 @@ int main(int argc, char** argv) {
                              {"Gauss M=1e7: A>B / A<B", "Gauss/program/A>B/M=1e7", "Gauss/program/M=1e7"},
                              {"Samples n=50 M=1e6: baseline / program", "Samples/baseline/n=50/M=1e6",
                               "Samples/program/n=50/M=1e6"},
+                             {"Samples n=50 M=1e6: program / (floor over two cores)", "Samples/program/n=50/M=1e6",
+                              "Samples/floor/n=50", (kSteps + 1.0) / kPoints / 2},
                              {"Samples n=50 M=1e6: A>B / A<B", "Samples/program/A>B/n=50/M=1e6",
                               "Samples/program/n=50/M=1e6"},
                          });

@@ -11,6 +11,7 @@
 
 #include "Application.h"
 #include "Chart.h"
+#include "Floor.h"
 #include "Literal.h"
 #include "MessageBoxes.h"
 #include "Ratios.h"
@@ -84,6 +85,8 @@ BENCHMARK_CAPTURE(Approximate, program, true, "4", "7")
 BENCHMARK_CAPTURE(Approximate, reversed, true, "7", "4")
     ->Name("Approximate/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10);
 
+BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
+
 constexpr size_t kBig = 10'000'000;
 
 void Redraw(benchmark::State& state) {
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
                          {
                              {"Approximate n=50 M=1e6, click to drawn: baseline / program",
                               "Approximate/baseline/n=50/M=1e6", "Approximate/program/n=50/M=1e6"},
+                             {"Approximate n=50 M=1e6, click to drawn: program / (floor over two cores)",
+                              "Approximate/program/n=50/M=1e6", "Samples/floor/n=50", 1000001.0 / kPoints / 2},
                              {"Approximate n=50 M=1e6: A>B / A<B", "Approximate/program/A>B/n=50/M=1e6",
                               "Approximate/program/n=50/M=1e6"},
                          });
