@@ -129,7 +129,7 @@ void BackgroundWork::Start(std::function<void()> work) {
     });
 }
 
-void BackgroundWork::Finish() {
+void BackgroundWork::WaitUntil(const std::function<bool()>& ready) {
     QEventLoop loop;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
@@ -142,7 +142,7 @@ void BackgroundWork::Finish() {
         if (!box_ && clock_.elapsed() >= g_delay) ShowBox();
         {
             std::lock_guard lock(mutex_);
-            if (finished_) break;
+            if (finished_ || ready()) break;
             waiting_ = &loop;
         }
         // Before the box shows, input waits for the command's end; the box
@@ -153,6 +153,15 @@ void BackgroundWork::Finish() {
         std::lock_guard lock(mutex_);
         waiting_ = nullptr;
     }
+}
+
+void BackgroundWork::Wake() {
+    std::lock_guard lock(mutex_);
+    if (waiting_) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
+}
+
+void BackgroundWork::Finish() {
+    WaitUntil([] { return false; });
     std::exception_ptr fault;
     {
         std::lock_guard lock(mutex_);

@@ -49,6 +49,11 @@ public:
     // for it. One piece of work at a time.
     void Start(std::function<void()> work);
     void Finish();
+    // Waits as Finish does, but only until `ready()` holds or the work has
+    // ended; Finish then tells how it ended. The work calls Wake whenever it
+    // has made `ready()` hold.
+    void WaitUntil(const std::function<bool()>& ready);
+    void Wake();
 
     // Progress the caller counted itself, between two Run calls.
     void SetDone(uint64_t done);

@@ -2,14 +2,20 @@
 
 #include <QLabel>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "Approximation.h"
 #include "Background.h"
 #include "Controls.h"
 #include "Gauss_Krist_3.h"
+#include "Job.h"
 #include "Memory.h"
 #include "MessageBoxes.h"
 #include "Polinom_Hytona.h"
@@ -35,11 +41,12 @@ void FilterKey(QChar& Key, QWidget* next, bool real) {
     }
 }
 
-// The samples of the Approximate command, in chunks computed off the
-// window's thread and handed to the chart in bulk; while the chart takes one
-// chunk the next is computed. A sample whose computation raised a fault flag
-// is done by `stepByStep`, so its fault arises where the command's steps put
-// it: after the function's point and before the polynomial's, or before both.
+// The samples of the Approximate command. The worker thread computes them
+// chunk after chunk into two buffers, and the window's thread hands each
+// chunk to the chart in bulk while the next is computed. A sample whose
+// computation raised a fault flag is done by `stepByStep` on the window's
+// thread, so its fault arises where the command's steps put it: after the
+// function's point and before the polynomial's, or before both.
 void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
                 const std::function<void(uint32_t)>& stepByStep) {
     constexpr size_t kChunk = 262144;
@@ -47,41 +54,76 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
         std::vector<Point> f, p;
         uint64_t first = 0;
         size_t count = 0, done = 0;
+        std::atomic<bool> full{false};  // computed and not yet taken
     };
     // Kept from one command to the next: fresh memory costs a page fault per
-    // page on first touch.
+    // page on first touch. The worker may still wait on them while a command
+    // ends early.
     static Chunk chunks[2];
+    static std::mutex mutex;
+    static std::condition_variable taken;
     const size_t size = size_t(std::min<uint64_t>(plan.Count(), kChunk));
     for (Chunk& c : chunks) {
         c.f.resize(size);
         c.p.resize(size);
+        c.full = false;
     }
-    auto start = [&](Chunk& c, uint64_t first) {
-        c.first = first;
-        c.count = size_t(std::min<uint64_t>(plan.Count() - first, c.f.size()));
-        work.Start([&plan, &c] { c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data()); });
-    };
-    int current = 0;
-    start(chunks[current], 0);
-    for (;;) {
-        work.Finish();
-        Chunk& c = chunks[current];
-        const uint64_t next = c.first + c.count;
-        const bool clean = c.done == c.count;
-        if (clean && next < plan.Count()) start(chunks[1 - current], next);
-        function->AddPoints(c.f.data(), c.done);
-        polynomial->AddPoints(c.p.data(), c.done);
-        uint64_t s = c.first + c.done;
-        if (!clean) {
-            stepByStep(uint32_t(s));
-            ++s;
+    // On the worker: from `first` to the end, or to the first chunk with a
+    // fault flag. A buffer is filled again once the window's thread has
+    // taken it, so the worker does not wait for the window between chunks.
+    auto produce = [&plan, &work, size](uint64_t first) {
+        for (int k = 0; first < plan.Count(); k = 1 - k) {
+            Chunk& c = chunks[k];
+            {
+                std::unique_lock lock(mutex);
+                while (!taken.wait_for(lock, std::chrono::milliseconds(5), [&c] { return !c.full.load(); }))
+                    ReportProgress(first);  // the command may have ended
+            }
+            ReportProgress(first);
+            c.first = first;
+            c.count = size_t(std::min<uint64_t>(plan.Count() - first, size));
+            c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data());
+            c.full = true;
+            work.Wake();
+            if (c.done < c.count) return;
+            first += c.count;
         }
-        work.SetDone(s);
-        if (s >= plan.Count()) return;
-        if (clean) {
-            current = 1 - current;
-        } else {
-            start(c, s);
+    };
+    for (uint64_t first = 0;;) {
+        work.Start([produce, first] { produce(first); });
+        for (int k = 0;; k = 1 - k) {
+            Chunk& c = chunks[k];
+            work.WaitUntil([&c] { return c.full.load(); });
+            if (!c.full.load()) {
+                work.Finish();  // rethrows what ended the work
+                return;
+            }
+            // Waking this thread may have taken the core from the worker just
+            // before it starts the next chunk; let it start first.
+            std::this_thread::yield();
+            function->AddPoints(c.f.data(), c.done);
+            polynomial->AddPoints(c.p.data(), c.done);
+            uint64_t s = c.first + c.done;
+            const bool clean = c.done == c.count;
+            {
+                std::lock_guard lock(mutex);
+                c.full = false;
+            }
+            taken.notify_one();
+            if (!clean) {
+                work.Finish();  // the worker stopped at this chunk
+                stepByStep(uint32_t(s));
+                ++s;
+            }
+            work.SetDone(s);
+            if (s >= plan.Count()) {
+                if (clean) work.Finish();
+                return;
+            }
+            if (!clean) {
+                first = s;  // on after the sample done step by step
+                break;
+            }
         }
     }
 }
