@@ -111,10 +111,14 @@ private:
     uint16_t Generate(int64_t block, int64_t n, Extended& m) {
         Extended* mid = midpoints_[block % 2];
         const int64_t count = Length(block, n);
+        // In locals: through the references every step would be stored.
+        Extended next = m;
+        const Extended h = h_;
         for (int64_t k = 0; k < count; ++k) {
-            mid[k] = m;
-            m = m + h_;
+            mid[k] = next;
+            next = next + h;
         }
+        m = next;
         return fpu::StatusAfterMemory();
     }
 
@@ -132,11 +136,14 @@ private:
     uint16_t Sum(int64_t block, int64_t n, Extended& S) const {
         const Extended* y = values_[block % 2];
         const int64_t count = 3 * Length(block, n);
+        Extended sum = S;
+        const Extended weight = kMiddleWeight;
         for (int64_t i = 0; i < count; i += 3) {
-            S = y[i] + S;
-            S = y[i + 1] + S;
-            S = y[i + 2] * kMiddleWeight + S;
+            sum = y[i] + sum;
+            sum = y[i + 1] + sum;
+            sum = y[i + 2] * weight + sum;
         }
+        S = sum;
         return fpu::StatusAfter(S);
     }
 
