@@ -49,7 +49,9 @@ public:
             grow = std::max<qsizetype>(grow, std::max<qsizetype>(size(), 16));
         grow = std::min<qsizetype>(grow, qsizetype(INT_MAX) - mData.size());
         const qsizetype used = size();
-        mData.resize(mData.size() + grow);
+        // Copies of one point rather than resize(): the point's default
+        // constructor is out of line, a call per point.
+        mData.insert(mData.end(), grow, QCPGraphData(0, 0));
         QCPGraphData* d = mData.data();
         std::copy_backward(d + mPreallocSize, d + mPreallocSize + used, d + mData.size());
         mPreallocSize += int(grow);
@@ -59,6 +61,14 @@ public:
         MakeRoomInFront(1);
         --mPreallocSize;
         mData[mPreallocSize] = p;
+    }
+
+    // Puts `count` points in front of the first one, the last of them first.
+    void PrependReversed(const Point* p, size_t count) {
+        MakeRoomInFront(qsizetype(count));
+        mPreallocSize -= int(count);
+        QCPGraphData* d = mData.data() + mPreallocSize + count;
+        for (size_t i = 0; i < count; ++i) --d, d->key = p[i].x, d->value = p[i].y;
     }
 
     // Puts `count` sorted points in front of the first one.
@@ -240,16 +250,23 @@ void LineSeries::AddPoints(const Point* points, size_t count) {
     if (count == 0) return;
     const int old = data_->size();
     // One pass for the y range and whether the chunk goes, as it is, after
-    // every point present: the common case.
+    // every point present: the common case. A chunk of strictly falling x
+    // that goes before every point present is as cheap.
     bool after = old == 0 || points[0].x >= data_->First()[old - 1].key;
+    bool before = old == 0 || points[0].x < data_->First()[0].key;
     double low = points[0].y, high = low;
     for (size_t i = 1; i < count; ++i) {
         after &= !(points[i].x < points[i - 1].x);
+        before &= points[i].x < points[i - 1].x;
         low = std::min(low, points[i].y), high = std::max(high, points[i].y);
     }
-    if (after) {
-        data_->Reserve(size_t(old) + count);
-        data_->Append(points, count);
+    if (after || before) {
+        if (after) {
+            data_->Reserve(size_t(old) + count);
+            data_->Append(points, count);
+        } else {
+            data_->PrependReversed(points, count);
+        }
         Widen(low, high, count);
         Changed();
         return;
