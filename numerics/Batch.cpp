@@ -1,25 +1,39 @@
 #include "Batch.h"
 
-#include <utility>
-
 namespace {
 
+struct Kernels {
+    TRealFunc f;
+    TBatchFunc batch;
+    TTripleFunc triples;
+};
+
 constexpr int kMaxKernels = 4;
-std::pair<TRealFunc, TBatchFunc> g_kernels[kMaxKernels];
+Kernels g_kernels[kMaxKernels];
+
+const Kernels* Find(TRealFunc f) {
+    for (const auto& k : g_kernels)
+        if (k.f == f) return &k;
+    return nullptr;
+}
 
 }  // namespace
 
-bool RegisterBatch(TRealFunc f, TBatchFunc batch) {
+bool RegisterBatch(TRealFunc f, TBatchFunc batch, TTripleFunc triples) {
     for (auto& k : g_kernels)
-        if (!k.first) {
-            k = {f, batch};
+        if (!k.f) {
+            k = {f, batch, triples};
             return true;
         }
     return false;
 }
 
 TBatchFunc FindBatch(TRealFunc f) {
-    for (const auto& k : g_kernels)
-        if (k.first == f) return k.second;
-    return nullptr;
+    const Kernels* k = f ? Find(f) : nullptr;
+    return k ? k->batch : nullptr;
+}
+
+TTripleFunc FindTriples(TRealFunc f) {
+    const Kernels* k = f ? Find(f) : nullptr;
+    return k ? k->triples : nullptr;
 }

@@ -8,7 +8,13 @@
 
 using TBatchFunc = void (*)(const Extended* x, Extended* y, std::size_t count);
 
-// Registers `batch` as the kernel of `f`; call during static initialisation.
-bool RegisterBatch(TRealFunc f, TBatchFunc batch);
-// The kernel registered for `f`, or nullptr.
+// The same for the three-point rule: f at m - d, m + d and m for each of
+// `count` midpoints m, into y three by three, the points formed in registers
+// as the rule forms them. Only for |m| + |d| < 2^62.
+using TTripleFunc = void (*)(const Extended* m, Extended d, Extended* y, std::size_t count);
+
+// Registers the kernels of `f`; call during static initialisation.
+bool RegisterBatch(TRealFunc f, TBatchFunc batch, TTripleFunc triples = nullptr);
+// The kernels registered for `f`, or nullptr.
 TBatchFunc FindBatch(TRealFunc f);
+TTripleFunc FindTriples(TRealFunc f);

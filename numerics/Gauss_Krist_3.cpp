@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 #include "Arith.h"
@@ -60,7 +61,8 @@ constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a second
 // not yet confirmed, which reports the first fault where it arises.
 class Pipeline {
 public:
-    Pipeline(TRealFunc F, TBatchFunc batch, Extended h) : F_(F), batch_(batch), h_(h), d_((h / 2) * kNode) {}
+    Pipeline(TRealFunc F, TBatchFunc batch, Extended h)
+        : F_(F), batch_(batch), triples_(FindTriples(F)), h_(h), d_((h / 2) * kNode) {}
 
     void Run(int64_t n, Extended& m, Extended& S) {
         const int64_t blocks = (n + kBlock - 1) / kBlock;
@@ -124,6 +126,13 @@ private:
 
     void Evaluate(int64_t block, int64_t from, int64_t to) {
         const Extended* mid = midpoints_[block % 2];
+        // The midpoints are monotone: the ends bound them all.
+        constexpr Extended kNarrow = 0x1p62L;
+        const Extended far = std::max(fabsl(mid[from]), fabsl(mid[to - 1])) + fabsl(d_);
+        if (triples_ && far < kNarrow) {
+            triples_(mid + from, d_, values_[block % 2] + 3 * from, static_cast<std::size_t>(to - from));
+            return;
+        }
         Extended x[3 * kGrab];
         for (int64_t k = from; k < to; ++k) {
             x[3 * (k - from)] = mid[k] - d_;
@@ -149,6 +158,7 @@ private:
 
     TRealFunc F_;
     TBatchFunc batch_;
+    TTripleFunc triples_;
     Extended h_, d_;
     Extended midpoints_[2][kBlock];
     Extended values_[2][3 * kBlock];

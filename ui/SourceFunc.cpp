@@ -22,8 +22,10 @@ Extended SourceFuncChecked(Extended x) {
 
 // The steps as x87 instructions with the sine taken once (it is the same
 // value three times). Stack comments list st(0) first.
-#define SOURCE_EXP_AND_QUOTIENT             \
-    "fldt %[x]\n\t"                         \
+#define SOURCE_EXP_AND_QUOTIENT "fldt %[x]\n\t" SOURCE_EXP_AND_QUOTIENT_OF_TOP
+
+// The same with x already on top of the stack.
+#define SOURCE_EXP_AND_QUOTIENT_OF_TOP      \
     "fld %%st(0)\n\t"                       \
     "fldl2e\n\t"                            \
     "fmulp\n\t"               /* y = x log2 e, x */ \
@@ -45,13 +47,15 @@ Extended SourceFuncChecked(Extended x) {
     "fxch\n\t"                /* x q */     \
     "fsin\n\t"
 
-#define SOURCE_CUBE_AND_RESULT              \
+#define SOURCE_CUBE_AND_RESULT SOURCE_CUBE_AND_STORE("%[r]")
+
+#define SOURCE_CUBE_AND_STORE(R)            \
     "fld %%st(0)\n\t"         /* s s q */   \
     "fmul %%st(1), %%st\n\t"  /* s*s s q */ \
     "fmulp\n\t"               /* p q */     \
     "fsubr %%st(1), %%st\n\t" /* q-p q */   \
     "fstp %%st(1)\n\t"                      \
-    "fstpt %[r]\n\t"
+    "fstpt " R "\n\t"
 
 #define SOURCE_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
@@ -109,5 +113,26 @@ void SourceFuncBatch(const Extended* x, Extended* y, std::size_t count) {
 }
 
 namespace {
-[[maybe_unused]] const bool kRegistered = RegisterBatch(SourceFunc, SourceFuncBatch);
+
+// f at m - d, m + d and m, the points never stored: an 80-bit store and load
+// cost about as much as a tenth of f.
+void SourceFuncTriples(const Extended* m, Extended d, Extended* y, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, y += 3)
+        asm volatile("fldt %[m]\n\t"
+                     "fldt %[d]\n\t"
+                     "fld %%st(1)\n\t"
+                     "fsub %%st(1), %%st\n\t"  // m-d d m
+                     SOURCE_EXP_AND_QUOTIENT_OF_TOP SOURCE_CUBE_AND_STORE("%[r0]")
+                     "fld %%st(1)\n\t"
+                     "fadd %%st(1), %%st\n\t"  // m+d d m
+                     SOURCE_EXP_AND_QUOTIENT_OF_TOP SOURCE_CUBE_AND_STORE("%[r1]")
+                     "fstp %%st(0)\n\t"        // m
+                     SOURCE_EXP_AND_QUOTIENT_OF_TOP SOURCE_CUBE_AND_STORE("%[r2]")
+                     : [r0] "=m"(y[0]), [r1] "=m"(y[1]), [r2] "=m"(y[2])
+                     : [m] "m"(m[i]), [d] "m"(d)
+                     : SOURCE_CLOBBERS);
 }
+
+[[maybe_unused]] const bool kRegistered = RegisterBatch(SourceFunc, SourceFuncBatch, SourceFuncTriples);
+
+}  // namespace

@@ -33,6 +33,7 @@ const GaussCase kGaussCases[] = {
     {"empty interval", 10, 3, 3},
     {"tiny values", 5000, 1e-30L, 2e-30L},
     {"huge negative values", 40000, -1e30L, -1e29L},
+    {"negative values across 2^62", 100000, -0x1p64L, -0x1p60L},
     {"small count", 2, 0.5L, 0.75L},
     {"midpoint on 0 in the first block", 131072, ZeroAt(1000), ZeroAt(1000) + 16, Fault::ZeroDivide},
     {"midpoint on 0 in a middle block", 131072, ZeroAt(40000), ZeroAt(40000) + 16, Fault::ZeroDivide},
