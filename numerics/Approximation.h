@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Batch.h"
 #include "Point.h"
 #include "Polinom_Hytona.h"
 
@@ -27,7 +28,9 @@ public:
 
 private:
     std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
+    Extended T(uint64_t s) const;
     Extended Polynomial(Extended t) const;
+    template <bool kForBatch>
     void Pair(uint64_t s, Extended* t, Point* function, Point* polynomial) const;
 
     TRealFunc F_;
@@ -36,4 +39,5 @@ private:
     uint64_t count_;
     TNodeArray X_{}, Y_{}, coefficient_{};
     bool usable_ = true;  // false: every sample goes step by step
+    TSampleFunc samples_ = nullptr;
 };

@@ -6,6 +6,7 @@ struct Kernels {
     TRealFunc f;
     TBatchFunc batch;
     TTripleFunc triples;
+    TSampleFunc samples;
 };
 
 constexpr int kMaxKernels = 4;
@@ -19,10 +20,10 @@ const Kernels* Find(TRealFunc f) {
 
 }  // namespace
 
-bool RegisterBatch(TRealFunc f, TBatchFunc batch, TTripleFunc triples) {
+bool RegisterBatch(TRealFunc f, TBatchFunc batch, TTripleFunc triples, TSampleFunc samples) {
     for (auto& k : g_kernels)
         if (!k.f) {
-            k = {f, batch, triples};
+            k = {f, batch, triples, samples};
             return true;
         }
     return false;
@@ -36,4 +37,9 @@ TBatchFunc FindBatch(TRealFunc f) {
 TTripleFunc FindTriples(TRealFunc f) {
     const Kernels* k = f ? Find(f) : nullptr;
     return k ? k->triples : nullptr;
+}
+
+TSampleFunc FindSamples(TRealFunc f) {
+    const Kernels* k = f ? Find(f) : nullptr;
+    return k ? k->samples : nullptr;
 }

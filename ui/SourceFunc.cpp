@@ -49,13 +49,14 @@ Extended SourceFuncChecked(Extended x) {
 
 #define SOURCE_CUBE_AND_RESULT SOURCE_CUBE_AND_STORE("%[r]")
 
-#define SOURCE_CUBE_AND_STORE(R)            \
+#define SOURCE_CUBE_AND_STORE(R) SOURCE_CUBE "fstpt " R "\n\t"
+
+#define SOURCE_CUBE                         \
     "fld %%st(0)\n\t"         /* s s q */   \
     "fmul %%st(1), %%st\n\t"  /* s*s s q */ \
     "fmulp\n\t"               /* p q */     \
     "fsubr %%st(1), %%st\n\t" /* q-p q */   \
-    "fstp %%st(1)\n\t"                      \
-    "fstpt " R "\n\t"
+    "fstp %%st(1)\n\t"
 
 #define SOURCE_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
@@ -133,6 +134,30 @@ void SourceFuncTriples(const Extended* m, Extended d, Extended* y, std::size_t c
                      : SOURCE_CLOBBERS);
 }
 
-[[maybe_unused]] const bool kRegistered = RegisterBatch(SourceFunc, SourceFuncBatch, SourceFuncTriples);
+// The Approximate command's points (t, f(t)), t never stored in 80 bits.
+void SourceFuncSamples(int64_t first, std::size_t count, const Extended& BmA, const Extended& M, const Extended& A,
+                       Point* points) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const int64_t s = first + int64_t(i);
+        asm volatile("fildll %[s]\n\t"
+                     "fldt %[bma]\n\t"
+                     "fmulp\n\t"               // s (B - A)
+                     "fldt %[m]\n\t"
+                     "fxch\n\t"
+                     "fdiv %%st(1), %%st\n\t"  // / M
+                     "fstp %%st(1)\n\t"
+                     "fldt %[a]\n\t"
+                     "faddp\n\t"               // t
+                     "fstl %[x]\n\t"
+                     SOURCE_EXP_AND_QUOTIENT_OF_TOP SOURCE_CUBE
+                     "fstpl %[y]"
+                     : [x] "=m"(points[i].x), [y] "=m"(points[i].y)
+                     : [s] "m"(s), [bma] "m"(BmA), [m] "m"(M), [a] "m"(A)
+                     : SOURCE_CLOBBERS);
+    }
+}
+
+[[maybe_unused]] const bool kRegistered =
+    RegisterBatch(SourceFunc, SourceFuncBatch, SourceFuncTriples, SourceFuncSamples);
 
 }  // namespace
