@@ -252,14 +252,14 @@ void LineSeries::AddPoints(const Point* points, size_t count) {
     // One pass for the y range and whether the chunk goes, as it is, after
     // every point present: the common case. A chunk of strictly falling x
     // that goes before every point present is as cheap.
-    bool after = old == 0 || points[0].x >= data_->First()[old - 1].key;
-    bool before = old == 0 || points[0].x < data_->First()[0].key;
+    size_t falls = 0;  // points with a lower x than the one before
     double low = points[0].y, high = low;
     for (size_t i = 1; i < count; ++i) {
-        after &= !(points[i].x < points[i - 1].x);
-        before &= points[i].x < points[i - 1].x;
+        falls += points[i].x < points[i - 1].x;
         low = std::min(low, points[i].y), high = std::max(high, points[i].y);
     }
+    const bool after = falls == 0 && (old == 0 || points[0].x >= data_->First()[old - 1].key);
+    const bool before = falls == count - 1 && (old == 0 || points[0].x < data_->First()[0].key);
     if (after || before) {
         if (after) {
             data_->Reserve(size_t(old) + count);
