@@ -15,7 +15,7 @@ constexpr std::size_t kParallelSamples = 1024;  // fewer are not worth a second 
 }  // namespace
 
 SamplePlan::SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y)
-    : F_(F), A_(A), M_(M), n_(n), count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
+    : F_(F), A_(A), M_(M), m_(M), n_(n), count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
     // The divided differences in place, pass by pass, as every evaluation
     // forms them; coefficient_[j] is D[0] after pass j.
     TNodeArray D = Y;
@@ -54,25 +54,19 @@ Extended SamplePlan::Polynomial(Extended t) const {
     "fildll %[s1]\n\t"                                                         \
     "fldt %[bma]\n\t"                                                          \
     "fmulp\n\t"                 /* s1 (B - A) */                               \
-    "fldt %[m]\n\t"                                                            \
-    "fxch\n\t"                                                                 \
-    "fdiv %%st(1), %%st\n\t"    /* / M */                                      \
-    "fstp %%st(1)\n\t"                                                         \
+    "fidivl %[m]\n\t"           /* / M, exact as an integer */                 \
     "fldt %[a]\n\t"                                                            \
     "faddp\n\t"                 /* t1 */                                       \
     "fstl 16(%[pn])\n\t" KEEP_T1                                               \
     "fildll %[s0]\n\t"                                                         \
     "fldt %[bma]\n\t"                                                          \
     "fmulp\n\t"                                                                \
-    "fldt %[m]\n\t"                                                            \
-    "fxch\n\t"                                                                 \
-    "fdiv %%st(1), %%st\n\t"                                                   \
-    "fstp %%st(1)\n\t"                                                         \
+    "fidivl %[m]\n\t"                                                          \
     "fldt %[a]\n\t"                                                            \
     "faddp\n\t"                 /* t0 t1 */                                    \
     "fstl (%[pn])\n\t" KEEP_T0                                                 \
     "fldt %[y0]\n\t"                                                           \
-    "fldt %[y0]\n\t"                                                           \
+    "fld %%st(0)\n\t"                                                          \
     "fld1\n\t"                                                                 \
     "fld1\n"                    /* P0 P1 S0 S1 t0 t1 */                        \
     "1:\n\t"                                                                   \
@@ -102,7 +96,7 @@ Extended SamplePlan::Polynomial(Extended t) const {
 #define SAMPLE_PAIR_OPERANDS                                                                                \
     : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)                                              \
     : [t] "r"(t), [fn] "r"(function), [pn] "r"(polynomial), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_),   \
-      [m] "m"(M_), [a] "m"(A_), [y0] "m"(Y_[0])                                                             \
+      [m] "m"(m_), [a] "m"(A_), [y0] "m"(Y_[0])                                                             \
     : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
 template <bool kForBatch>
@@ -140,7 +134,7 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* f
                 pn[i].x = static_cast<double>(ti);
                 pn[i].y = static_cast<double>(Polynomial(ti));
             }
-            samples_(int64_t(s), size, BmA_, M_, A_, fn);
+            samples_(int64_t(s), size, BmA_, m_, A_, fn);
         } else {
             if (n_ >= 2)
                 for (; i + 1 < size; i += 2) Pair<true>(s + i, t + i, fn + i, pn + i);

@@ -35,6 +35,7 @@ private:
 
     TRealFunc F_;
     Extended A_, BmA_, M_;
+    int32_t m_;  // M as the integer it is
     int n_;
     uint64_t count_;
     TNodeArray X_{}, Y_{}, coefficient_{};

@@ -18,7 +18,7 @@ using TTripleFunc = void (*)(const Extended* m, Extended d, Extended* y, std::si
 // And for the Approximate command's samples: for s in [first, first + count),
 // t = (s (B - A)) / M + A formed in registers as the command forms it, and
 // the point (t, f(t)) in doubles. Only for |A| + |B - A| < 2^62.
-using TSampleFunc = void (*)(int64_t first, std::size_t count, const Extended& BmA, const Extended& M,
+using TSampleFunc = void (*)(int64_t first, std::size_t count, const Extended& BmA, const int32_t& M,
                              const Extended& A, Point* points);
 
 // Registers the kernels of `f`; call during static initialisation.

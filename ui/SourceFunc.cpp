@@ -135,17 +135,14 @@ void SourceFuncTriples(const Extended* m, Extended d, Extended* y, std::size_t c
 }
 
 // The Approximate command's points (t, f(t)), t never stored in 80 bits.
-void SourceFuncSamples(int64_t first, std::size_t count, const Extended& BmA, const Extended& M, const Extended& A,
+void SourceFuncSamples(int64_t first, std::size_t count, const Extended& BmA, const int32_t& M, const Extended& A,
                        Point* points) {
     for (std::size_t i = 0; i < count; ++i) {
         const int64_t s = first + int64_t(i);
         asm volatile("fildll %[s]\n\t"
                      "fldt %[bma]\n\t"
                      "fmulp\n\t"               // s (B - A)
-                     "fldt %[m]\n\t"
-                     "fxch\n\t"
-                     "fdiv %%st(1), %%st\n\t"  // / M
-                     "fstp %%st(1)\n\t"
+                     "fidivl %[m]\n\t"         // / M, exact as an integer
                      "fldt %[a]\n\t"
                      "faddp\n\t"               // t
                      "fstl %[x]\n\t"
