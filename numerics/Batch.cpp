@@ -12,10 +12,11 @@ struct Kernels {
 constexpr int kMaxKernels = 4;
 Kernels g_kernels[kMaxKernels];
 
-const Kernels* Find(TRealFunc f) {
+// The kernels registered for `f`; none for an unknown function.
+Kernels Find(TRealFunc f) {
     for (const auto& k : g_kernels)
-        if (k.f == f) return &k;
-    return nullptr;
+        if (f && k.f == f) return k;
+    return {};
 }
 
 }  // namespace
@@ -29,17 +30,8 @@ bool RegisterBatch(TRealFunc f, TBatchFunc batch, TTripleFunc triples, TSampleFu
     return false;
 }
 
-TBatchFunc FindBatch(TRealFunc f) {
-    const Kernels* k = f ? Find(f) : nullptr;
-    return k ? k->batch : nullptr;
-}
+TBatchFunc FindBatch(TRealFunc f) { return Find(f).batch; }
 
-TTripleFunc FindTriples(TRealFunc f) {
-    const Kernels* k = f ? Find(f) : nullptr;
-    return k ? k->triples : nullptr;
-}
+TTripleFunc FindTriples(TRealFunc f) { return Find(f).triples; }
 
-TSampleFunc FindSamples(TRealFunc f) {
-    const Kernels* k = f ? Find(f) : nullptr;
-    return k ? k->samples : nullptr;
-}
+TSampleFunc FindSamples(TRealFunc f) { return Find(f).samples; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "X87.h"
+
 namespace {
 
 // Round to nearest, 64-bit precision, all six exceptions masked.
@@ -67,15 +69,7 @@ Extended Exp(Extended x) {
     if (sw & fpu::kFaults) fpu::Raise(sw);
     Extended e;
     asm volatile("fldt %[y]\n\t"
-                 "fld %%st(0)\n\t"
-                 "frndint\n\t"             // k y
-                 "fxch\n\t"                // y k
-                 "fsub %%st(1), %%st\n\t"  // r = y - k, |r| <= 1/2
-                 "f2xm1\n\t"
-                 "fld1\n\t"
-                 "faddp\n\t"               // 2^r k
-                 "fscale\n\t"              // 2^r * 2^k k
-                 "fstp %%st(1)\n\t"
+                 X87_POW2_OF_TOP
                  "fstpt %[e]\n\t"
                  "fnstsw %[sw]"
                  : [e] "=m"(e), [sw] "=m"(sw)
@@ -86,16 +80,10 @@ Extended Exp(Extended x) {
 }
 
 Extended Sin(Extended x) {
-    // fsin leaves its operand and sets C2 when |x| >= 2^63.
     Extended s;
     asm volatile("fldt %[x]\n\t"
                  "fsin\n\t"
-                 "fnstsw %%ax\n\t"
-                 "testb $4, %%ah\n\t"
-                 "jz 1f\n\t"
-                 "fstp %%st(0)\n\t"
-                 "fldz\n"
-                 "1:\n\t"
+                 X87_SIN_WIDE_TO_ZERO
                  "fstpt %[s]"
                  : [s] "=m"(s)
                  : [x] "m"(x)

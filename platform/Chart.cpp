@@ -154,45 +154,36 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
                                        const QCPGraphDataContainer::const_iterator& end) const {
     const QCPAxis* key = keyAxis();
     const size_t count = size_t(end - begin);
+    const double width = key ? key->axisRect()->width() : 0;
+    const QCPRange range = key ? key->range() : QCPRange();
     if (!lineData || !key || !mAdaptiveSampling || key->orientation() != Qt::Horizontal ||
-        key->scaleType() != QCPAxis::stLinear || key->rangeReversed() || count == 0) {
+        key->scaleType() != QCPAxis::stLinear || key->rangeReversed() || !(range.size() > 0) ||
+        count <= 4 * size_t(width) + 8) {
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         return;
     }
     const QCPGraphData* p = &*begin;
-    const double width = key->axisRect()->width();
-    const QCPRange range = key->range();
-    if (count <= 4 * size_t(width) + 8 || !(range.size() > 0)) {
-        QCPGraph::getOptimizedLineData(lineData, begin, end);
-        return;
-    }
     const Columns column{range.lower, width / range.size(), width};
     std::vector<QCPGraphData> part[2];
-    // Split where a pixel column starts, so that no column is in both halves.
-    const double middle = column(p[count / 2].key);
-    const size_t split = size_t(
-        std::partition_point(p, p + count, [&](const QCPGraphData& d) { return column(d.key) < middle; }) - p);
     bool parallel = count >= (size_t(1) << 16) && !BackgroundWork::Active();
     if (parallel) {
-        bool failed = false;
-        try {
-            for (auto& v : part) v.reserve(2 * size_t(width) + 16);
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
+        // Split where a pixel column starts, so that no column is in both halves.
+        const double middle = column(p[count / 2].key);
+        const size_t split = size_t(
+            std::partition_point(p, p + count, [&](const QCPGraphData& d) { return column(d.key) < middle; }) - p);
         bool threw[2] = {false, false};
-        if (!failed)
-            RunOnTwoThreads([&](int half) {
-                try {
-                    if (half == 0)
-                        Reduce(p, split, column, part[0]);
-                    else
-                        Reduce(p + split, count - split, column, part[1]);
-                } catch (...) {
-                    threw[half] = true;
-                }
-            });
-        parallel = !failed && !threw[0] && !threw[1];
+        RunOnTwoThreads([&](int half) {
+            try {
+                part[half].reserve(2 * size_t(width) + 16);
+                if (half == 0)
+                    Reduce(p, split, column, part[0]);
+                else
+                    Reduce(p + split, count - split, column, part[1]);
+            } catch (...) {
+                threw[half] = true;
+            }
+        });
+        parallel = !threw[0] && !threw[1];
     }
     if (!parallel) {
         part[0].clear();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Batch.h"
+#include "X87.h"
 
 namespace {
 
@@ -29,15 +30,7 @@ Extended SourceFuncChecked(Extended x) {
     "fld %%st(0)\n\t"                       \
     "fldl2e\n\t"                            \
     "fmulp\n\t"               /* y = x log2 e, x */ \
-    "fld %%st(0)\n\t"                       \
-    "frndint\n\t"             /* k y x */   \
-    "fxch\n\t"                              \
-    "fsub %%st(1), %%st\n\t"  /* r k x */   \
-    "f2xm1\n\t"                             \
-    "fld1\n\t"                              \
-    "faddp\n\t"                             \
-    "fscale\n\t"                            \
-    "fstp %%st(1)\n\t"        /* e x */     \
+    X87_POW2_OF_TOP           /* e x */     \
     "fld %%st(1)\n\t"                       \
     "fld %%st(0)\n\t"                       \
     "fmul %%st(1), %%st\n\t"  /* x*x x e x */ \
@@ -60,18 +53,12 @@ Extended SourceFuncChecked(Extended x) {
 
 #define SOURCE_CLOBBERS "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
-// Any x; `before` and `after` are the status word around the steps. fsin
-// leaves its operand and sets C2 when |x| >= 2^63: the sine is then 0.
+// Any x; `before` and `after` are the status word around the steps.
 inline Extended Kernel(Extended x, uint16_t& before, uint16_t& after) {
     Extended r;
     asm volatile("fnstsw %[before]\n\t"
                  SOURCE_EXP_AND_QUOTIENT
-                 "fnstsw %%ax\n\t"
-                 "testb $4, %%ah\n\t"
-                 "jz 1f\n\t"
-                 "fstp %%st(0)\n\t"
-                 "fldz\n"
-                 "1:\n\t"
+                 X87_SIN_WIDE_TO_ZERO
                  SOURCE_CUBE_AND_RESULT
                  "fnstsw %[after]"
                  : [r] "=m"(r), [before] "=m"(before), [after] "=m"(after)
