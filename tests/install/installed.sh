@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Checks of the installed program, run by ctest:
+#   installed.sh tree PREFIX BUILD_DIR CMAKE   install into PREFIX and check every file
+#   installed.sh starts-offscreen PREFIX       the executable starts and keeps running
+#   installed.sh starts-x11 PREFIX             on a virtual X display the window appears and Alt+C closes it
+set -uo pipefail
+
+app_id=org.example.NewtonGauss
+icon_sizes=(16 22 24 32 48 64 128 256)
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Width and height of a PNG, from its IHDR chunk.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+
+tree() {
+  local prefix=$1 build=$2 cmake=$3
+  rm -rf "$prefix"
+  "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+  local files=(
+    bin/newton-gauss
+    share/applications/$app_id.desktop
+    share/metainfo/$app_id.metainfo.xml
+    share/icons/hicolor/scalable/apps/$app_id.svg
+    share/man/man1/newton-gauss.1.gz
+    share/doc/newton-gauss/README.md
+    share/doc/newton-gauss/LICENSE
+    share/doc/newton-gauss/copyright
+    share/doc/newton-gauss/changelog.gz
+    share/doc/newton-gauss/docs/screenshot.png
+  )
+  for size in "${icon_sizes[@]}"; do files+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
+  local f bad=0
+  for f in "${files[@]}"; do
+    [[ -s "$prefix/$f" ]] || { echo "missing or empty: $f" >&2; bad=1; }
+  done
+  [[ $bad -eq 0 ]] || fail "files missing under $prefix"
+  [[ -x "$prefix/bin/newton-gauss" ]] || fail "bin/newton-gauss is not executable"
+  for size in "${icon_sizes[@]}"; do
+    f="$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+    [[ "$(png_size "$f")" == "${size}x${size}" ]] || fail "$f is $(png_size "$f"), not ${size}x${size}"
+  done
+  # The menu entry names the installed executable and icon.
+  local desktop="$prefix/share/applications/$app_id.desktop"
+  grep -qx 'Exec=newton-gauss' "$desktop" || fail "the desktop entry does not run newton-gauss"
+  grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry does not show the installed icon"
+  grep -q '^Name\[ru\]=' "$desktop" && grep -q '^Comment\[ru\]=' "$desktop" || fail "no Russian name or comment"
+  # The README's picture resolves beside the installed README.
+  grep -q '(docs/screenshot.png)' "$prefix/share/doc/newton-gauss/README.md" || fail "README no longer shows docs/screenshot.png"
+  gzip -t "$prefix/share/man/man1/newton-gauss.1.gz" "$prefix/share/doc/newton-gauss/changelog.gz" || fail "a .gz is broken"
+  echo "installed under $prefix: ${#files[@]} files"
+}
+
+# Runs the installed executable from an empty folder of its own, with the
+# environment a desktop session gives it (a private runtime folder) and
+# nothing of the build tree's.
+run_installed() {
+  local prefix=$1; shift
+  local dir; dir=$(mktemp -d)
+  (cd "$dir" && env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH XDG_RUNTIME_DIR="$dir" "$@" "$prefix/bin/newton-gauss")
+  local rc=$?
+  rm -rf "$dir"
+  return $rc
+}
+
+starts_offscreen() {
+  local prefix=$1 log; log=$(mktemp)
+  # The program takes no command line and has no way to be told to quit but
+  # its window; on the offscreen platform the test stops it from outside. A
+  # start that fails or crashes ends before the TERM and shows in the status.
+  run_installed "$prefix" QT_QPA_PLATFORM=offscreen timeout -s TERM 3 >"$log" 2>&1
+  local rc=$?
+  cat "$log"
+  [[ $rc -eq 124 ]] || { rm -f "$log"; fail "newton-gauss ended on its own with status $rc before the TERM"; }
+  # Qt warns on stderr when it misses a plugin, a font or a translation.
+  [[ ! -s "$log" ]] || { rm -f "$log"; fail "newton-gauss wrote to its output"; }
+  rm -f "$log"
+  echo "newton-gauss ran on the offscreen platform until stopped"
+}
+
+starts_x11() {
+  local prefix=$1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" x11-session "$prefix"
+}
+
+# Inside the virtual display: wait for the window, close it by its own key.
+x11_session() {
+  local prefix=$1 log; log=$(mktemp)
+  run_installed "$prefix" QT_QPA_PLATFORM=xcb >"$log" 2>&1 &
+  local pid=$!
+  local win
+  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n1)
+  [[ -n "$win" ]] || { kill "$pid" 2>/dev/null; cat "$log"; fail "the window Form1 did not appear"; }
+  local class; class=$(xprop -id "$win" WM_CLASS 2>/dev/null)
+  echo "window $win: $class"
+  xdotool windowfocus --sync "$win" key --clearmodifiers alt+c
+  local rc waited=0
+  while kill -0 "$pid" 2>/dev/null && (( waited < 100 )); do sleep 0.1; waited=$((waited + 1)); done
+  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; cat "$log"; fail "Alt+C did not close the program"; fi
+  wait "$pid"; rc=$?
+  cat "$log"
+  [[ $rc -eq 0 ]] || fail "newton-gauss exited with status $rc"
+  [[ ! -s "$log" ]] || fail "newton-gauss wrote to its output"
+  # The menu entry's StartupWMClass lets the desktop match the window to it.
+  [[ "$class" == *'"newton-gauss"'* ]] || fail "WM_CLASS $class does not name newton-gauss"
+  rm -f "$log"
+  echo "the window appeared and Alt+C closed it with status 0"
+}
+
+case "${1:-}" in
+  tree) shift; tree "$@" ;;
+  starts-offscreen) shift; starts_offscreen "$@" ;;
+  starts-x11) shift; starts_x11 "$@" ;;
+  x11-session) shift; x11_session "$@" ;;
+  *) echo "usage: $0 tree|starts-offscreen|starts-x11 ..." >&2; exit 2 ;;
+esac
