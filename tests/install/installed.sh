@@ -3,6 +3,7 @@
 #   installed.sh tree PREFIX BUILD_DIR CMAKE   install into PREFIX and check every file
 #   installed.sh starts-offscreen PREFIX       the executable starts and keeps running
 #   installed.sh starts-x11 PREFIX             on a virtual X display the window appears and Alt+C closes it
+#   installed.sh package OUT_DIR BUILD_DIR      the Debian package builds, carries its dependencies and passes lintian
 set -uo pipefail
 
 app_id=org.example.NewtonGauss
@@ -107,10 +108,43 @@ x11_session() {
   echo "the window appeared and Alt+C closed it with status 0"
 }
 
+package() {
+  local out=$1 build=$2
+  rm -rf "$out"
+  cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake" >/dev/null || fail "cpack"
+  local deb; deb=$(ls "$out"/newton-gauss_*.deb) || fail "no package in $out"
+  local depends; depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  # The libraries come from the executable's links; the translations it loads are named by hand.
+  local names pkg
+  names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+  for pkg in libqt6widgets6 libqcustomplot2.1-qt6 libc6 qt6-translations-l10n; do
+    grep -qx -- "$pkg" <<<"$names" || fail "Depends lacks $pkg"
+  done
+  local field
+  for field in Maintainer Section Description Installed-Size; do
+    [[ -n "$(dpkg-deb -f "$deb" "$field")" ]] || fail "no $field field"
+  done
+  local stage; stage=$(mktemp -d)
+  dpkg-deb -x "$deb" "$stage"
+  file "$stage/usr/bin/newton-gauss" | grep -q ', stripped' || { rm -rf "$stage"; fail "the packaged executable is not stripped"; }
+  # Installed-Size covers at least the bytes of the files.
+  local bytes; bytes=$(find "$stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+  rm -rf "$stage"
+  (( $(dpkg-deb -f "$deb" Installed-Size) * 1024 >= bytes )) || fail "Installed-Size is below the $bytes bytes of the files"
+  if command -v lintian >/dev/null; then
+    local rc=0
+    lintian --fail-on error,warning --display-info "$deb" || rc=$?
+    [[ $rc -eq 0 ]] || fail "lintian found errors or warnings"
+  fi
+  echo "$deb: built and checked"
+}
+
 case "${1:-}" in
   tree) shift; tree "$@" ;;
   starts-offscreen) shift; starts_offscreen "$@" ;;
   starts-x11) shift; starts_x11 "$@" ;;
   x11-session) shift; x11_session "$@" ;;
+  package) shift; package "$@" ;;
   *) echo "usage: $0 tree|starts-offscreen|starts-x11 ..." >&2; exit 2 ;;
 esac
