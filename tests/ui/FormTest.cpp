@@ -283,6 +283,29 @@ private slots:
         QCOMPARE(rec.boxes.size(), size_t(0));
     }
 
+    void focusFrameAfterEnterChain() {
+        // The buttons as they look without the focus.
+        QTest::mouseClick(fx->Edit(1), Qt::LeftButton, {}, QPoint(10, 18));
+        QAbstractButton* b1 = fx->Button("Button1");
+        QAbstractButton* b2 = fx->Button("Button2");
+        const QImage plain1 = b1->grab().toImage(), plain2 = b2->grab().toImage();
+        BoxRecorder rec;
+        for (int i = 1; i <= 4; ++i) QTest::keyClick(fx->Edit(i), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), b1);
+        QVERIFY2(b1->grab().toImage() != plain1, "no focus frame on Button1 after Enter in Edit4");
+        QTest::keyClick(b1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), b2);
+        QVERIFY2(b2->grab().toImage() != plain2, "no focus frame on Button2 after Approximate");
+        QCOMPARE(b1->grab().toImage(), plain1);
+        // A click gives the focus without the frame.
+        QTest::mousePress(b1, Qt::LeftButton);
+        QTest::mouseRelease(b1, Qt::LeftButton, {}, QPoint(-20, -20));  // outside: no click
+        QTest::mouseMove(fx->Edit(1));
+        QCOMPARE(QApplication::focusWidget(), b1);
+        QCOMPARE(b1->grab().toImage(), plain1);
+        QCOMPARE(rec.boxes.size(), size_t(0));
+    }
+
     void buttonKeys() {
         BoxRecorder rec;
         QAbstractButton* b2 = fx->Button("Button2");
