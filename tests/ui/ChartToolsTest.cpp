@@ -343,11 +343,12 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Не удалось сохранить «%1»: ").arg(path)), qPrintable(message));
         QVERIFY2(message.size() > QStringLiteral("Не удалось сохранить «%1»: ").arg(path).size(), "no reason given");
         QCOMPARE(listing(), before);
-        QFile(dir.filePath("locked")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // From the menu the failure goes to the error box.
         RunGuarded([&] { fx->Chart1()->SaveImage(path); });
-        QCOMPARE(rec->boxes.back().kind, BoxKind::Error);
-        QVERIFY(rec->boxes.back().text.startsWith(QStringLiteral("Не удалось сохранить")));
+        QFile(dir.filePath("locked")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
+        QVERIFY(rec->boxes[0].text.startsWith(QStringLiteral("Не удалось сохранить")));
     }
 
     void rightClickOpensTheMenuRightDragPans() {
