@@ -1,18 +1,46 @@
 #include "Application.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFont>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <stdexcept>
 
 #include "Job.h"
 #include "MessageBoxes.h"
 #include "TextConvert.h"
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(Title());
-    // The form's font family is not on Linux desktops; this one has the same metrics family.
+// The resources of a static library are registered by name, outside any namespace.
+static void InitFontResources() { Q_INIT_RESOURCE(fonts); }
+
+namespace {
+
+// The window is laid out with the font the program carries (see
+// platform/qt.cmake); the families the form names resolve to it.
+void UseCarriedFonts() {
+    InitFontResources();
+    const QDir fonts(QStringLiteral(":/fonts"));
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+// The interface is Russian, so are Qt's own texts: menus, dialogs, buttons.
+void UseRussianQtTexts(QApplication* app) {
+    auto* qt = new QTranslator(app);
+    if (qt->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(Title());
+    UseCarriedFonts();
+    UseRussianQtTexts(this);
     ReadDecimalSeparator();
 }
 

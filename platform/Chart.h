@@ -4,14 +4,23 @@
 #include <qcustomplot.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 
+#include "Extended.h"
 #include "Point.h"
 
 #include <cstddef>
 #include <vector>
 
 class Chart;
+class QMenu;
 class SeriesData;
+
+// A picture of the chart that could not be written.
+class EWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // One line series. Its points live only in the graph's data container.
 class LineSeries {
@@ -67,15 +76,41 @@ public:
     // Back to the full view: the axes fitted to all points.
     void FitAll();
 
+    // The readout of the sample nearest the mouse by x: its index in the
+    // first series and its text (x, each series' y, their distance).
+    bool ReadoutShown() const;
+    size_t ReadoutIndex() const { return readoutIndex_; }
+    QString ReadoutText() const;
+
+    // The right-click menu: save or copy the picture, copy the points, show all.
+    QMenu* ContextMenu() const { return menu_; }
+    // Writes the chart as PNG or PDF by the file's extension, completely or
+    // not at all; throws EWriteError with the system's reason.
+    void SaveImage(const QString& path);
+    void CopyImage();
+    // The points as a tab-separated table: a header of "x" and the series'
+    // titles, then for each point of the first series its x and each
+    // series' y at the same index (empty where a series has no such point),
+    // every number in the fewest digits that read back to the same double.
+    QByteArray PointsTable() const;
+    void CopyPoints();
+
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     friend class LineSeries;
     void PointsChanged();
+    void ShowReadout(const QPoint& pos);
+    void HideReadout();
+    void UpdateDescription();
+    void AskAndSaveImage();
+    QImage Picture();
 
     QCPTextElement* title_;
     std::vector<LineSeries*> series_;
@@ -86,4 +121,11 @@ private:
     bool panning_ = false;
     QPoint panStart_;
     QCPRange panX_, panY_;
+    // The view of an empty chart.
+    QCPRange emptyX_, emptyY_;
+    // The readout: a mark on each line and a box of text, on a layer of their own.
+    std::vector<QCPItemTracer*> marks_;
+    QCPItemText* readout_ = nullptr;
+    size_t readoutIndex_ = 0;
+    QMenu* menu_ = nullptr;
 };

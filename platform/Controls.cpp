@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
@@ -83,7 +84,34 @@ bool KeyEdit::event(QEvent* event) {
     return QLineEdit::event(event);
 }
 
+void KeyEdit::focusInEvent(QFocusEvent* event) {
+    ShowFocusCue(this, event->reason());
+    QLineEdit::focusInEvent(event);
+}
+
+void ShowFocusCue(QWidget* control, Qt::FocusReason reason) {
+    // Qt shows the frame only after Tab; the style reads this attribute.
+    switch (reason) {
+    case Qt::MouseFocusReason:
+        control->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        break;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        control->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+        break;
+    default:  // back from a box or another window: as it was
+        break;
+    }
+}
+
 PushButton::PushButton(QWidget* parent) : QPushButton(parent) {}
+
+void PushButton::focusInEvent(QFocusEvent* event) {
+    ShowFocusCue(this, event->reason());
+    QPushButton::focusInEvent(event);
+}
 
 void PushButton::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -23,7 +23,13 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
+
+// Shows the focus frame on the window of a control that got the focus by
+// keyboard or from the program (the Enter chain, a command), and hides it
+// when a click gave it: so the frame tells what Enter will do.
+void ShowFocusCue(QWidget* control, Qt::FocusReason reason);
 
 // A push button that Enter (no Shift, Ctrl or Alt) presses while it has the
 // focus; a Latin letter typed on it presses the window's button whose
@@ -35,6 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // The close button: "&Close" with a door glyph; its click closes its window.

@@ -18,32 +18,91 @@ BoxHook& Hook() {
     return hook;
 }
 
-// The notice box wraps its text at half the screen width and stands in the
+// Breaks every word wider than `width` into pieces that fit, one a line,
+// so that a wrapped text shows each of its characters.
+QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && text[end] != u' ' && text[end] != u'\n') ++end;
+        if (end == i) {
+            out += text[i++];
+            continue;
+        }
+        const QString word = text.mid(i, end - i);
+        if (metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            QString piece;
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                QString next = piece + word[k];
+                if (word[k].isHighSurrogate() && k + 1 < word.size()) next += word[++k];
+                if (!piece.isEmpty() && metrics.horizontalAdvance(next) > width) {
+                    out += piece + u'\n';
+                    next = next.mid(piece.size());
+                }
+                piece = next;
+            }
+            out += piece;
+        }
+        i = end;
+    }
+    return out;
+}
+
+// Both boxes wrap their text at half the screen width, long words included,
+// and are never narrower than their caption. The notice box stands in the
 // middle of the screen rather than over its owner.
-class NoticeBox : public QMessageBox {
+class Box : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    Box(BoxKind kind, QWidget* parent) : QMessageBox(parent), kind_(kind) {}
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box
-        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (!s) return;
-        const QRect area = s->availableGeometry();
-        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            // Qt's own sizing wraps earlier; measure the lines themselves.
-            const int limit = s->geometry().width() / 2;
-            const QFontMetrics metrics(label->font());
-            int natural = 0;
-            for (const QString& line : label->text().split(u'\n'))
-                natural = std::max(natural, metrics.horizontalAdvance(line));
-            label->setWordWrap(natural > limit);
-            label->setFixedWidth(std::min(natural + 2, limit));
-            layout()->activate();
-            setFixedSize(layout()->totalSizeHint());
+        text_ = text();
+        fitted_ = true;
+        Fit();
+        if (kind_ == BoxKind::Notice) {
+            const QRect area = screen()->availableGeometry();
+            move(pos() + (area.center() - frameGeometry().center()));
         }
-        move(pos() + (area.center() - frameGeometry().center()));
     }
+
+    bool event(QEvent* event) override {
+        // Qt sizes the box anew on every layout request; keep this size.
+        if (event->type() == QEvent::LayoutRequest && fitted_) {
+            const bool done = QDialog::event(event);
+            Fit();
+            return done;
+        }
+        return QMessageBox::event(event);
+    }
+
+private:
+    void Fit() {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label) return;
+        // Qt's own sizing wraps earlier; measure the lines themselves.
+        const int limit = screen()->geometry().width() / 2;
+        const QFontMetrics metrics(label->font());
+        const QString shown = BreakLongWords(text_, metrics, limit - 2);
+        int natural = 0;
+        for (const QString& line : shown.split(u'\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
+        label->setText(shown);
+        label->setWordWrap(natural > limit);
+        label->setFixedWidth(std::min(natural + 2, limit));
+        layout()->activate();
+        QSize size = layout()->totalSizeHint();
+        size.setWidth(std::max(size.width(), CaptionWidth(windowTitle())));
+        setFixedSize(size);
+    }
+
+    BoxKind kind_;
+    QString text_;  // as given, before long words were broken
+    bool fitted_ = false;
 };
 
 int Run(QMessageBox& box) {
@@ -70,6 +129,19 @@ FocusReturn::~FocusReturn() {
     }
 }
 
+int CaptionWidth(const QString& caption) {
+    // Window managers draw captions in a bold face of about the system's
+    // size, between the window's icon and its buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    else
+        font.setPixelSize(font.pixelSize() * 6 / 5);
+    constexpr int kIconAndButtons = 4 * 28 + 32;
+    return QFontMetrics(font).horizontalAdvance(caption) + kIconAndButtons;
+}
+
 void SetBoxHook(BoxHook hook) { Hook() = std::move(hook); }
 
 void ShowMessage(const QString& text) {
@@ -79,7 +151,7 @@ void ShowMessage(const QString& text) {
         Hook()(BoxKind::Notice, Application::Title(), shown);
         return;
     }
-    NoticeBox box(QApplication::activeWindow());
+    Box box(BoxKind::Notice, QApplication::activeWindow());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
@@ -91,7 +163,7 @@ void ShowErrorBox(const QString& text) {
         Hook()(BoxKind::Error, Application::Title(), text);
         return;
     }
-    QMessageBox box(QApplication::activeWindow());
+    Box box(BoxKind::Error, QApplication::activeWindow());
     box.setIcon(QMessageBox::Critical);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

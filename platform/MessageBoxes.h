@@ -27,6 +27,9 @@ void ShowMessage(const QString& text);
 // The error box: stop icon, the application title as caption, one OK button.
 void ShowErrorBox(const QString& text);
 
+// The width a box needs for its caption to show whole in a title bar.
+int CaptionWidth(const QString& caption);
+
 // When set, receives every box (kind, caption, text as shown) instead of
 // showing it. For tests; pass an empty function to show boxes again.
 using BoxHook = std::function<void(BoxKind, const QString& caption, const QString& text)>;

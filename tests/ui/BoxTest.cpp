@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
@@ -109,6 +110,58 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, 1);
         QVERIFY(fx->form->isVisible());
+    }
+
+    void longErrorTextFullyVisible() {
+        const QString field = QStringLiteral("0,") + QString(120, u'0') + QStringLiteral("1-");
+        const QString expected = u'\'' + field + QStringLiteral("' is not a valid floating point value.");
+        fx->Edit(1)->setText(field);
+        QString shown;
+        QRect label, box, screen;
+        int neededHeight = 0, widestWord = 0;
+        auto read = [&](QMessageBox* b) {
+            auto* l = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            shown = l->text();
+            label = QRect(l->mapTo(b, QPoint(0, 0)), l->size());
+            box = b->rect();
+            screen = b->screen()->geometry();
+            neededHeight = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+            for (const QString& word : shown.split(QRegularExpression(QStringLiteral("[ \n]"))))
+                widestWord = std::max(widestWord, l->fontMetrics().horizontalAdvance(word));
+            b->button(QMessageBox::Ok)->click();
+        };
+        SeenBox seen;
+        WhenBoxShows(seen, read);
+        QTest::mouseClick(fx->Button("Button1"), Qt::LeftButton);
+        QVERIFY(seen.seen);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        // Every character is there, the text only broken into lines ...
+        QCOMPARE(QString(shown).remove(u'\n'), expected);
+        // ... each of which fits the label, which fits the box and the screen.
+        QVERIFY2(widestWord <= label.width(), qPrintable(QString("%1 > %2").arg(widestWord).arg(label.width())));
+        QVERIFY(label.height() >= neededHeight);
+        QVERIFY(box.contains(label));
+        QVERIFY(box.width() <= screen.width());
+    }
+
+    void boxNotNarrowerThanItsCaption() {
+        const QString title = Application::Title();
+        QVERIFY(CaptionWidth(title) > QFontMetrics(QApplication::font()).horizontalAdvance(title));
+        for (BoxKind kind : {BoxKind::Error, BoxKind::Notice}) {
+            int width = 0;
+            SeenBox seen;
+            WhenBoxShows(seen, [&](QMessageBox* b) {
+                width = b->width();
+                b->button(QMessageBox::Ok)->click();
+            });
+            if (kind == BoxKind::Error)
+                ShowErrorBox(QStringLiteral("Out of memory."));
+            else
+                ShowMessage(QStringLiteral("OK"));
+            QVERIFY(seen.seen);
+            QCOMPARE(seen.title, title);
+            QVERIFY2(width >= CaptionWidth(title), qPrintable(QString("%1 < %2").arg(width).arg(CaptionWidth(title))));
+        }
     }
 
     void focusComesBackWithoutSelecting() {

@@ -4,6 +4,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdlib>
 
 #include "UiTest.h"
 
@@ -94,11 +98,53 @@ private slots:
         QVERIFY(fx->Label("Label4")->geometry().bottom() < fx->Button("BitBtn1")->y() ||
                 fx->Label("Label4")->geometry().right() < fx->Button("BitBtn1")->x());
 
-        if (QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
-            QCOMPARE(QFontInfo(fx->Edit(1)->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(fx->Edit(1)->font()).family(), QStringLiteral("Liberation Sans"));
 
         QVERIFY(!fx->Button("BitBtn1")->icon().isNull());
         QCOMPARE(fx->Button("BitBtn1")->iconSize(), QSize(18, 18));
+    }
+
+    // Also run where the machine has no fonts at all (the test named
+    // ui_form_tests_carried_fonts): the window then has only its own.
+    void layoutWithTheCarriedFonts() {
+        if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
+            QVERIFY2(!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")),
+                     "the machine's fonts are still there");
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Liberation Sans")));
+        for (QWidget* w : fx->form->findChildren<QWidget*>()) {
+            if (w->font().family() == QStringLiteral("MS Sans Serif"))
+                QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
+        }
+        QCOMPARE(QFontInfo(fx->Chart1()->legend->font()).family(), QStringLiteral("Liberation Sans"));
+        // The labels as wide as designed, give or take the fonts' difference
+        // (a stand-in font makes Label2 370 px wide).
+        struct Width {
+            const char* name;
+            int designed;
+        };
+        for (const Width& w : {Width{"Label1", 137}, Width{"Label2", 310}, Width{"Label3", 84}, Width{"Label4", 438}}) {
+            const int width = fx->Label(w.name)->width();
+            QVERIFY2(std::abs(width - w.designed) <= w.designed * 12 / 100,
+                     qPrintable(QString("%1 is %2 px wide, designed %3").arg(w.name).arg(width).arg(w.designed)));
+        }
+        QVERIFY(fx->Label("Label2")->geometry().right() < fx->Label("Label3")->x());
+        for (const char* name : {"Button1", "Button2", "BitBtn1"}) {
+            QAbstractButton* b = fx->Button(name);
+            QVERIFY2(b->sizeHint().width() <= b->width(), name);  // the caption fits
+        }
+    }
+
+    void russianContextMenu() {
+        std::unique_ptr<QMenu> menu(fx->Edit(1)->createStandardContextMenu());
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) texts << a->text().section(u'\t', 0, 0).remove(u'&');
+        QCOMPARE(texts, QStringList({"Отменить действие", "Повторить действие", "Вырезать", "Копировать", "Вставить",
+                                     "Удалить", "Выделить всё"}));
+        // The boxes keep their "OK".
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("OK"));
     }
 
     void chartSettings() {
@@ -280,6 +326,29 @@ private slots:
         QVERIFY(fx->Label("Label5")->text().isEmpty());
         QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
         QVERIFY(fx->Label("Label5")->text().startsWith(QStringLiteral("Интеграл= 6")));
+        QCOMPARE(rec.boxes.size(), size_t(0));
+    }
+
+    void focusFrameAfterEnterChain() {
+        // The buttons as they look without the focus.
+        QTest::mouseClick(fx->Edit(1), Qt::LeftButton, {}, QPoint(10, 18));
+        QAbstractButton* b1 = fx->Button("Button1");
+        QAbstractButton* b2 = fx->Button("Button2");
+        const QImage plain1 = b1->grab().toImage(), plain2 = b2->grab().toImage();
+        BoxRecorder rec;
+        for (int i = 1; i <= 4; ++i) QTest::keyClick(fx->Edit(i), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), b1);
+        QVERIFY2(b1->grab().toImage() != plain1, "no focus frame on Button1 after Enter in Edit4");
+        QTest::keyClick(b1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), b2);
+        QVERIFY2(b2->grab().toImage() != plain2, "no focus frame on Button2 after Approximate");
+        QCOMPARE(b1->grab().toImage(), plain1);
+        // A click gives the focus without the frame.
+        QTest::mousePress(b1, Qt::LeftButton);
+        QTest::mouseRelease(b1, Qt::LeftButton, {}, QPoint(-20, -20));  // outside: no click
+        QTest::mouseMove(fx->Edit(1));
+        QCOMPARE(QApplication::focusWidget(), b1);
+        QCOMPARE(b1->grab().toImage(), plain1);
         QCOMPARE(rec.boxes.size(), size_t(0));
     }
 

@@ -1,9 +1,15 @@
-// Opens the real window, runs the Approximate command with the default
-// fields and saves the window as a PNG (the path is the first argument).
+// Opens the real window, runs both commands with the default fields, rests
+// the mouse over the chart so that the readout shows, opens the chart's
+// menu, and saves the screen around the window as a PNG (the path is the
+// first argument).
+#include <QCursor>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "Application.h"
+#include "Chart.h"
 #include "Extended.h"
 #include "Unit1.h"
 
@@ -26,5 +32,20 @@ int main(int argc, char** argv) {
     auto* integral = form.findChild<QAbstractButton*>(QStringLiteral("Button2"));
     QTest::mouseClick(integral, Qt::LeftButton);
     QTest::qWait(300);
-    return form.grab().save(out) ? 0 : 1;
+
+    // The mouse on the chart at x = 5.5, where the two lines part; the menu
+    // opened a little to the right.
+    auto* chart = form.findChild<Chart*>(QStringLiteral("Chart1"));
+    const QRect plot = chart->axisRect()->rect();
+    const QPoint rest(int(chart->xAxis->coordToPixel(5.5)), plot.top() + plot.height() * 2 / 3);
+    QCursor::setPos(chart->mapToGlobal(rest));
+    QTest::mouseMove(chart, rest);
+    QTest::qWait(200);
+    QTest::mouseClick(chart, Qt::RightButton, {}, rest);
+    QTest::qWait(300);
+    if (!chart->ContextMenu()->isVisible()) qWarning("the menu did not open");
+    const QRect area = form.frameGeometry();
+    const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    chart->ContextMenu()->close();
+    return shot.save(out) ? 0 : 1;
 }
