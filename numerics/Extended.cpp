@@ -1,6 +1,7 @@
 #include "Extended.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "X87.h"
 
@@ -23,6 +24,18 @@ void Raise(uint16_t sw) {
     if (sw & kInvalid) throw EInvalidOp();
     if (sw & kZeroDivide) throw EZeroDivide();
     throw EOverflow();
+}
+
+void JoinFlags(uint16_t sw) {
+    if (!(sw & kFaults)) return;
+    // The environment's image holds the status word at byte 4.
+    unsigned char env[28];
+    uint16_t status;
+    asm volatile("fnstenv %0" : "=m"(env));
+    std::memcpy(&status, env + 4, sizeof status);
+    status |= sw & kFaults;
+    std::memcpy(env + 4, &status, sizeof status);
+    asm volatile("fldenv %0" : : "m"(env) : "memory");
 }
 
 // Each step loads its operands, operates, stores and reads the status word
