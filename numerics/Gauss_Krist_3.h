@@ -8,10 +8,11 @@
 // 1.6; the outer weight 5/9 times the half-width h / 2 gives 5 h / 18.
 #include "Extended.h"
 
+// The rule's constants as written above.
 constexpr Extended kGaussNode = 0.7745966692L;
 constexpr Extended kGaussMiddleWeight = 1.6L;
-constexpr Extended kGaussOuterWeight = 5;   // times h, ...
-constexpr Extended kGaussOuterDivisor = 18;  // ... over this
+constexpr Extended kGaussOuterWeight = 5;
+constexpr Extended kGaussOuterDivisor = 18;
 
 // Integral of F over [A, B] by the rule on n equal subintervals. A > B
 // gives minus the integral over [B, A]; n <= 0 gives 0 after h = (B - A) / n,

@@ -118,7 +118,7 @@ const SampleCase kSampleCases[] = {
     {"e^t beyond range", 1e60L, 2e60L, 3, 5000, 1, 2, Fault::Overflow, 0, 0},
     {"polynomial beyond the double range midway", -1e150L, -1e155L, 3, 50000, 1, 2, Fault::Overflow, 3721, 3720},
     {"t beyond the double range", -1e400L, -2e400L, 3, 5, 1, 2, Fault::Overflow, 0, 0},
-    // From -2^64 to -2^62: the sine is 0 up to -2^63, f's own below.
+    // From -2^64 to -2^62: the sine counts as 0 below -2^63, fsin gives it above.
     {"t across -2^63", -0x1p64L, -0x1p62L, 3, 1000, 1, 2, Fault::None, 0, 0},
 };
 
