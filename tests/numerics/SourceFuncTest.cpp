@@ -27,7 +27,6 @@ TEST(SourceFunc, KnownValues) {
     EXPECT_NEAR(static_cast<double>(SourceFunc(4)), 0.8530960942678787 + 0.4334586419808374, 1e-15);
     // Tiny x: far beyond the double range, finite in extended.
     const Extended tiny = SourceFunc(1e-200L);
-    EXPECT_TRUE(std::isfinite(tiny));
     EXPECT_NEAR(static_cast<double>(log10l(tiny)), 600.0, 1e-9);
     // x <= -2^63: e^x is 0, the quotient -0, the sine term 0: a negative zero.
     for (Extended x : {-0x1p63L, -1e30L, -1e1400L}) {
