@@ -49,11 +49,7 @@ void LiteralApproximate() {
     const int n = StrToInt(Get<QLineEdit>("Edit3")->text().toStdString());
     const int M = StrToInt(Get<QLineEdit>("Edit4")->text().toStdString());
     TNodeArray X{}, Y{};
-    const Extended h = fpu::Div(fpu::Sub(B, A), n - 1);
-    for (int i = 1; i <= n; ++i) {
-        X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
-        Y[i - 1] = literal::SourceFunc(X[i - 1]);
-    }
+    MakeNodes(literal::SourceFunc, A, B, n, X, Y);
     g_form->Series1->Clear();
     g_form->Series2->Clear();
     const uint32_t rounds = uint32_t(M) + 1;

@@ -4,8 +4,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "Batch.h"
 #include "Parallel.h"
+#include "SourceFunc.h"
+#include "X87.h"
 
 namespace {
 
@@ -14,23 +15,33 @@ constexpr std::size_t kParallelSamples = 1024;  // fewer are not worth a second 
 
 }  // namespace
 
+void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y) {
+    const Extended h = fpu::Div(fpu::Sub(B, A), n - 1);
+    for (int i = 1; i <= n; ++i) {
+        X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
+        Y[i - 1] = F(X[i - 1]);
+    }
+}
+
 SamplePlan::SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y)
-    : F_(F), A_(A), M_(M), m_(M), n_(n), count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
+    : A_(A), M_(M), m_(M), n_(n), count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
     // The divided differences in place, pass by pass, as every evaluation
     // forms them; coefficient_[j] is D[0] after pass j.
-    TNodeArray D = Y;
-    for (int j = 1; j <= n - 1; ++j) {
-        for (int i = 0; i <= n - 1 - j; ++i) D[i] = (D[i] - D[i + 1]) / (X[i] - X[i + j]);
-        coefficient_[j] = D[0];
-    }
-    BmA_ = B - A;
-    // A fault in either shows at the first sample, where the step-by-step
+    auto prepare = [&] {
+        TNodeArray D = Y;
+        for (int j = 1; j <= n - 1; ++j) {
+            for (int i = 0; i <= n - 1 - j; ++i) D[i] = (D[i] - D[i + 1]) / (X[i] - X[i + j]);
+            coefficient_[j] = D[0];
+        }
+        BmA_ = B - A;
+        // Every t is within A .. B.
+        narrow_ = x87::Narrow(fabsl(A) + fabsl(BmA_));
+        return true;
+    };
+    // A fault here shows at the first sample, where the step-by-step
     // evaluation finds it in its own order.
-    if ((fpu::StatusAfterMemory() & fpu::kFaults) || !FindBatch(F) || n > MaxNodes) usable_ = false;
-    // Every t is then within A .. B, below 2^63.
-    constexpr Extended kNarrow = 0x1p62L;
-    if (fabsl(A) + fabsl(BmA_) < kNarrow) samples_ = FindSamples(F);
     fpu::ClearFlags();
+    usable_ = F == SourceFunc && n <= MaxNodes && fpu::FastOrChecked(prepare, [] { return false; });
 }
 
 Extended SamplePlan::T(uint64_t s) const { return (static_cast<Extended>(s) * BmA_) / M_ + A_; }
@@ -44,128 +55,100 @@ Extended SamplePlan::Polynomial(Extended t) const {
     return S;
 }
 
-// Samples s and s + 1 side by side, in registers from t to the doubles:
-// t = (s (B - A)) / M + A, its double as the polynomial points' x, then the
-// polynomial's running products and sums for both and their doubles as the
-// points' y. With kForBatch, t also goes to the function points' x and, in
-// 80 bits, to `t` for the batch kernel.
-// Stack at the top of the pass loop: P0 P1 S0 S1 t0 t1.
-#define SAMPLE_PAIR(KEEP_T1, KEEP_T0)                                          \
-    "fildll %[s1]\n\t"                                                         \
-    "fldt %[bma]\n\t"                                                          \
-    "fmulp\n\t"                 /* s1 (B - A) */                               \
-    "fidivl %[m]\n\t"           /* / M, exact as an integer */                 \
-    "fldt %[a]\n\t"                                                            \
-    "faddp\n\t"                 /* t1 */                                       \
-    "fstl 16(%[pn])\n\t" KEEP_T1                                               \
-    "fildll %[s0]\n\t"                                                         \
-    "fldt %[bma]\n\t"                                                          \
-    "fmulp\n\t"                                                                \
-    "fidivl %[m]\n\t"                                                          \
-    "fldt %[a]\n\t"                                                            \
-    "faddp\n\t"                 /* t0 t1 */                                    \
-    "fstl (%[pn])\n\t" KEEP_T0                                                 \
-    "fldt %[y0]\n\t"                                                           \
-    "fld %%st(0)\n\t"                                                          \
-    "fld1\n\t"                                                                 \
-    "fld1\n"                    /* P0 P1 S0 S1 t0 t1 */                        \
-    "1:\n\t"                                                                   \
-    "fldt (%[nodes])\n\t"       /* x P0 P1 S0 S1 t0 t1 */                      \
-    "fld %%st(5)\n\t"                                                          \
-    "fsub %%st(1), %%st\n\t"    /* t0-x x ... */                               \
-    "fmulp %%st, %%st(2)\n\t"   /* P0 := (t0-x) P0 */                          \
-    "fsubr %%st(6), %%st\n\t"   /* t1-x P0 P1 ... */                           \
-    "fmulp %%st, %%st(2)\n\t"   /* P1 := (t1-x) P1; P0 P1 S0 S1 t0 t1 */       \
-    "fldt (%[c])\n\t"           /* c P0 P1 S0 S1 t0 t1 */                      \
-    "fld %%st(1)\n\t"                                                          \
-    "fmul %%st(1), %%st\n\t"    /* P0 c */                                     \
-    "faddp %%st, %%st(4)\n\t"   /* S0 := P0 c + S0 */                          \
-    "fmul %%st(2), %%st\n\t"    /* P1 c */                                     \
-    "faddp %%st, %%st(4)\n\t"   /* S1 := P1 c + S1 */                          \
-    "add $16, %[nodes]\n\t"                                                    \
-    "add $16, %[c]\n\t"                                                        \
-    "dec %[passes]\n\t"                                                        \
-    "jnz 1b\n\t"                                                               \
-    "fstp %%st(0)\n\t"                                                         \
-    "fstp %%st(0)\n\t"                                                         \
-    "fstpl 8(%[pn])\n\t"                                                       \
-    "fstpl 24(%[pn])\n\t"                                                      \
-    "fstp %%st(0)\n\t"                                                         \
-    "fstp %%st(0)"
+// t = (s (B - A)) / M + A on top for the sample s in the operand S, as the
+// command forms it; the division takes M as the integer it is, which is exact.
+#define SAMPLE_T(S)          \
+    "fildll " S "\n\t"       \
+    "fldt %[bma]\n\t"        \
+    "fmulp\n\t"              \
+    "fidivl %[m]\n\t"        \
+    "fldt %[a]\n\t"          \
+    "faddp\n\t"
 
-#define SAMPLE_PAIR_OPERANDS                                                                                \
-    : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)                                              \
-    : [t] "r"(t), [fn] "r"(function), [pn] "r"(polynomial), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_),   \
-      [m] "m"(m_), [a] "m"(A_), [y0] "m"(Y_[0])                                                             \
-    : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
-
-template <bool kForBatch>
-void SamplePlan::Pair(uint64_t s, Extended* t, Point* function, Point* polynomial) const {
+// Samples s and s + 1 side by side, in registers from t to the doubles: t0
+// and t1 as the points' x, then the polynomial's running products and sums
+// for both, and their doubles as the points' y.
+void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial) const {
     const int64_t s0 = int64_t(s), s1 = int64_t(s + 1);
     const Extended* nodes = X_.data();
     const Extended* c = coefficient_.data() + 1;
     long passes = n_ - 1;
-    if constexpr (kForBatch)
-        asm volatile(SAMPLE_PAIR("fstl 16(%[fn])\n\tfld %%st(0)\n\tfstpt 16(%[t])\n\t",
-                                 "fstl (%[fn])\n\tfld %%st(0)\n\tfstpt (%[t])\n\t") SAMPLE_PAIR_OPERANDS);
-    else
-        asm volatile(SAMPLE_PAIR("", "") SAMPLE_PAIR_OPERANDS);
+    asm volatile(SAMPLE_T("%[s1]") "fstl 16(%[pn])\n\t"  // t1
+                 SAMPLE_T("%[s0]") "fstl (%[pn])\n\t"    // t0 t1
+                 "fldt %[y0]\n\t"
+                 "fld %%st(0)\n\t"
+                 "fld1\n\t"
+                 "fld1\n\t"                              // P0 P1 S0 S1 t0 t1
+                 X87_NEWTON_PASSES_OF_PAIR
+                 "fstp %%st(0)\n\t"
+                 "fstp %%st(0)\n\t"
+                 "fstpl 8(%[pn])\n\t"
+                 "fstpl 24(%[pn])\n\t"
+                 "fstp %%st(0)\n\t"
+                 "fstp %%st(0)"
+                 : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)
+                 : [pn] "r"(polynomial), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_),
+                   [y0] "m"(Y_[0])
+                 : "memory", X87_CLOBBERS);
 }
 
-#undef SAMPLE_PAIR
-#undef SAMPLE_PAIR_OPERANDS
+// f's kernel for the points (t, f(t)): t formed as above and never stored
+// in 80 bits.
+template <bool kWide>
+void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* function) const {
+#define SAMPLE_FUNCTION_POINT(F)                                                        \
+    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F "fstpl %[y]"                        \
+                 : [x] "=m"(function[i].x), [y] "=m"(function[i].y)                     \
+                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_)                \
+                 : X87_CLOBBERS)
+    for (std::size_t i = 0; i < count; ++i) {
+        const int64_t s = int64_t(first + i);
+        if constexpr (kWide)
+            SAMPLE_FUNCTION_POINT(X87_F);
+        else
+            SAMPLE_FUNCTION_POINT(X87_F_NARROW);
+    }
+#undef SAMPLE_FUNCTION_POINT
+}
+
+#undef SAMPLE_T
+
+void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
+    std::size_t i = 0;
+    if (n_ >= 2)
+        for (; i + 1 < count; i += 2) PolynomialPair(first + i, polynomial + i);
+    for (; i < count; ++i) {
+        const Extended t = T(first + i);
+        polynomial[i] = {static_cast<double>(t), static_cast<double>(Polynomial(t))};
+    }
+    if (narrow_)
+        FunctionPoints<false>(first, count, function);
+    else
+        FunctionPoints<true>(first, count, function);
+}
+
+std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
+    return fpu::FastOrChecked(
+        [&] {
+            Samples(first, count, function, polynomial);
+            return count;
+        },
+        [&] {
+            // One sample at a time up to the first with a fault flag.
+            std::size_t i = 0;
+            if (count > 1)
+                while (i < count && Clean(first + i, 1, function + i, polynomial + i) == 1) ++i;
+            return i;
+        });
+}
 
 std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
-    const TBatchFunc batch = FindBatch(F_);
-    Extended t[kMiniBlock], y[kMiniBlock];
+    // On a helper thread the flags are left from its earlier work.
+    fpu::ClearFlags();
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(kMiniBlock, count - done);
-        const uint64_t s = first + done;
-        Point* fn = function + done;
-        Point* pn = polynomial + done;
-        fpu::ClearFlags();
-        std::size_t i = 0;
-        if (samples_) {
-            // f's kernel forms t itself: no t goes through memory.
-            if (n_ >= 2)
-                for (; i + 1 < size; i += 2) Pair<false>(s + i, nullptr, fn + i, pn + i);
-            for (; i < size; ++i) {
-                const Extended ti = T(s + i);
-                pn[i].x = static_cast<double>(ti);
-                pn[i].y = static_cast<double>(Polynomial(ti));
-            }
-            samples_(int64_t(s), size, BmA_, m_, A_, fn);
-        } else {
-            if (n_ >= 2)
-                for (; i + 1 < size; i += 2) Pair<true>(s + i, t + i, fn + i, pn + i);
-            for (; i < size; ++i) {
-                t[i] = T(s + i);
-                fn[i].x = pn[i].x = static_cast<double>(t[i]);
-                pn[i].y = static_cast<double>(Polynomial(t[i]));
-            }
-            batch(t, y, size);
-            for (i = 0; i < size; ++i) fn[i].y = static_cast<double>(y[i]);
-        }
-        if (fpu::StatusAfterMemory() & fpu::kFaults) {
-            // Find the first sample that faulted.
-            for (std::size_t i = 0; i < size; ++i) {
-                fpu::ClearFlags();
-                const Extended ti = T(s + i);
-                Extended yi;
-                batch(&ti, &yi, 1);
-                fn[i].x = pn[i].x = static_cast<double>(ti);
-                fn[i].y = static_cast<double>(yi);
-                pn[i].y = static_cast<double>(Polynomial(ti));
-                if (fpu::StatusAfterMemory() & fpu::kFaults) {
-                    fpu::ClearFlags();
-                    return done + i;
-                }
-            }
-            // The block's samples were clean one by one: let the
-            // step-by-step path judge.
-            fpu::ClearFlags();
-            return done;
-        }
+        const std::size_t clean = Clean(first + done, size, function + done, polynomial + done);
+        if (clean < size) return done + clean;
         done += size;
     }
     return count;

@@ -1,6 +1,6 @@
 #pragma once
-// Arithmetic policies for the routines written once and run two ways: at full
-// speed with one flag test at the end, or step by step to find the first fault.
+// Arithmetic policies for the routines written once and run both ways of
+// fpu::FastOrChecked: at full speed, or one checked step at a time.
 #include "Extended.h"
 
 struct FastOps {

@@ -1,6 +1,7 @@
 #include "Extended.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "X87.h"
 
@@ -23,6 +24,18 @@ void Raise(uint16_t sw) {
     if (sw & kInvalid) throw EInvalidOp();
     if (sw & kZeroDivide) throw EZeroDivide();
     throw EOverflow();
+}
+
+void JoinFlags(uint16_t sw) {
+    if (!(sw & kFaults)) return;
+    // The environment's image holds the status word at byte 4.
+    unsigned char env[28];
+    uint16_t status;
+    asm volatile("fnstenv %0" : "=m"(env));
+    std::memcpy(&status, env + 4, sizeof status);
+    status |= sw & kFaults;
+    std::memcpy(env + 4, &status, sizeof status);
+    asm volatile("fldenv %0" : : "m"(env) : "memory");
 }
 
 // Each step loads its operands, operates, stores and reads the status word
@@ -53,31 +66,28 @@ FPU_CHECKED_STEP(Div, "fdivr %%st(1), %%st\n\tfstp %%st(1)")  // a / b
 
 }  // namespace fpu
 
+// r := the asm text `steps` applied to x on top, stored and checked at once.
+#define FPU_CHECKED_OF_TOP(r, x, steps)                                            \
+    do {                                                                          \
+        uint16_t sw;                                                              \
+        asm volatile("fldt %[in]\n\t" steps "fstpt %[out]\n\t"                     \
+                     "fnstsw %[sw]"                                               \
+                     : [out] "=m"(r), [sw] "=m"(sw)                               \
+                     : [in] "m"(x)                                                \
+                     : X87_CLOBBERS);                                             \
+        if (sw & fpu::kFaults) fpu::Raise(sw);                                    \
+    } while (0)
+
 Extended Exp(Extended x) {
     // y = x * log2 e is a step of its own: its overflow must not turn into
     // the invalid operation that inf - round(inf) would give.
-    Extended y;
-    uint16_t sw;
-    asm volatile("fldt %[x]\n\t"
-                 "fldl2e\n\t"
-                 "fmulp\n\t"
-                 "fstpt %[y]\n\t"
-                 "fnstsw %[sw]"
-                 : [y] "=m"(y), [sw] "=m"(sw)
-                 : [x] "m"(x)
-                 : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    if (sw & fpu::kFaults) fpu::Raise(sw);
-    Extended e;
-    asm volatile("fldt %[y]\n\t"
-                 X87_POW2_OF_TOP
-                 "fstpt %[e]\n\t"
-                 "fnstsw %[sw]"
-                 : [e] "=m"(e), [sw] "=m"(sw)
-                 : [y] "m"(y)
-                 : "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    if (sw & fpu::kFaults) fpu::Raise(sw);
+    Extended y, e;
+    FPU_CHECKED_OF_TOP(y, x, "fldl2e\n\tfmulp\n\t");
+    FPU_CHECKED_OF_TOP(e, y, X87_POW2_OF_TOP);
     return e;
 }
+
+#undef FPU_CHECKED_OF_TOP
 
 Extended Sin(Extended x) {
     Extended s;
@@ -87,7 +97,7 @@ Extended Sin(Extended x) {
                  "fstpt %[s]"
                  : [s] "=m"(s)
                  : [x] "m"(x)
-                 : "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+                 : X87_CLOBBERS);
     return s;
 }
 

@@ -3,10 +3,10 @@
 // floating-point faults that stop a command.
 //
 // The x87 unit runs with every exception masked; faults are found from the
-// sticky status flags. A pure computation runs at full speed and reads the
-// flags once at its end; only when a fault flag is up is it run again one
-// step at a time (the checked operations below), so the first step that
-// faults decides the class.
+// sticky status flags. A fast computation reads the flags before and after;
+// only when a fault flag rose in it is it run again one step at a time (the
+// checked operations below), so the first step that faults decides the class
+// (fpu::FastOrChecked).
 
 #include <cfloat>
 #include <cstdint>
@@ -66,17 +66,12 @@ constexpr uint16_t kZeroDivide = 0x04;
 constexpr uint16_t kOverflow = 0x08;
 constexpr uint16_t kFaults = kInvalid | kZeroDivide | kOverflow;
 
-// The status word once `value` has been computed: the compiler cannot move
-// the computation of `value` past this read.
-inline uint16_t StatusAfter(const Extended& value) {
+// The status word once `value` has been computed and every value stored to
+// memory so far: the compiler cannot move those computations past this read.
+template <class T>
+inline uint16_t StatusAfter(const T& value) {
     uint16_t sw;
-    asm volatile("fnstsw %0" : "=m"(sw) : "m"(value));
-    return sw;
-}
-
-inline uint16_t StatusAfter(const Extended& a, const Extended& b) {
-    uint16_t sw;
-    asm volatile("fnstsw %0" : "=m"(sw) : "m"(a), "m"(b));
+    asm volatile("fnstsw %0" : "=m"(sw) : "m"(value) : "memory");
     return sw;
 }
 
@@ -87,10 +82,11 @@ inline uint16_t StatusAfterMemory() {
     return sw;
 }
 
-// The status word before any arithmetic on `value` or on memory.
-inline uint16_t StatusBefore(Extended& value) {
-    uint16_t sw;
-    asm volatile("fnstsw %0" : "=m"(sw), "+m"(value) : : "memory");
+// The status word before any arithmetic on `values` or on memory.
+template <class... T>
+inline uint16_t StatusBefore(T&... values) {
+    const uint16_t sw = StatusAfterMemory();
+    ([&] { asm volatile("" : "+m"(values)); }(), ...);
     return sw;
 }
 
@@ -100,7 +96,7 @@ inline uint16_t StatusBefore(Extended& value) {
 
 // Throws when a fault flag is up once `value` is computed.
 inline void Check(const Extended& value) {
-    uint16_t sw = StatusAfter(value);
+    const uint16_t sw = StatusAfter(value);
     if (sw & kFaults) Raise(sw);
 }
 
@@ -113,6 +109,31 @@ Extended Div(Extended a, Extended b);
 
 // Clears the status flags (the exception flags only; the policy stays).
 inline void ClearFlags() { asm volatile("fnclex" ::: "memory"); }
+
+// Raises in this thread's status word the fault flags of `sw`, read on
+// another thread that did part of this thread's computation.
+void JoinFlags(uint16_t sw);
+
+// Whether a fault flag rose between the status words `before` and `after`.
+// A flag already up before belongs to the caller: its own steps, run
+// checked, find that fault where it arose.
+inline bool FaultRose(uint16_t before, uint16_t after) { return (after & kFaults) && !(before & kFaults); }
+
+// The fault protocol of every fast path. `fast` runs at full speed between
+// two reads of the status word. If a fault flag rose in it, the flags are
+// cleared and `checked` runs from the same saved state one checked step at a
+// time: it throws at the first step that faults, or, where that is the
+// answer, says how far the computation was clean. `inputs` are what `fast`
+// computes from, so that none of its arithmetic starts before the first read.
+template <class Fast, class Checked, class... Inputs>
+[[gnu::always_inline]] inline auto FastOrChecked(const Fast& fast, const Checked& checked, Inputs&... inputs)
+    -> decltype(fast()) {
+    const uint16_t before = StatusBefore(inputs...);
+    const auto result = fast();
+    if (!FaultRose(before, StatusAfter(result))) return result;
+    ClearFlags();
+    return checked();
+}
 
 }  // namespace fpu
 

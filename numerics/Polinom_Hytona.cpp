@@ -24,11 +24,6 @@ Extended Newton(const TNodeArray& X, const TNodeArray& Y, int n, Extended t) {
 }  // namespace
 
 Extended NewtonPolynomial(TNodeArray X, TNodeArray Y, int n, Extended t) {
-    const uint16_t before = fpu::StatusBefore(t);
-    const Extended S = Newton<FastOps>(X, Y, n, t);
-    if ((fpu::StatusAfter(S) & fpu::kFaults) && !(before & fpu::kFaults)) {
-        fpu::ClearFlags();
-        return Newton<CheckedOps>(X, Y, n, t);
-    }
-    return S;
+    return fpu::FastOrChecked([&] { return Newton<FastOps>(X, Y, n, t); },
+                              [&] { return Newton<CheckedOps>(X, Y, n, t); }, t, X, Y);
 }

@@ -1,7 +1,39 @@
 #pragma once
-// The x87 steps of e^x and the sine as asm text, so that the routines that
-// take them inline (Exp and Sin, and f's kernels) run the same instructions.
-// Stack comments list st(0) first.
+// f's x87 steps as asm text, so that Exp, Sin and every kernel of f and of
+// the polynomial run the same instructions. Stack comments list st(0) first.
+//
+// Why a kernel's register arithmetic gives the bits of the steps written out:
+// - The x87 registers hold the 80-bit extended format itself, with its own
+//   15-bit exponent. With precision control at 64 bits and rounding to
+//   nearest (SetFloatingPointPolicy), an instruction rounds its result to
+//   that format exactly as the stored step rounds it, overflow (to infinity)
+//   and underflow (to a subnormal or zero) included, and fstpt stores a
+//   register without rounding. So keeping a step's result in a register
+//   instead of storing and loading it changes no bit and no flag.
+// - A value handed over as a double (fstl, fstpl) is rounded once from the
+//   register, as static_cast<double> rounds the stored value; a value beyond
+//   the double range leaves the overflow flag, which ToDouble's check turns
+//   into its fault on the rerun.
+// - fsin gives the same value every time for the same x, so one fsin stands
+//   for the three Sin(x) of the formula, and s * (s * s) rounds as
+//   s3 * (s2 * s1) does: the products commute and each is rounded once.
+// - A kernel raises a fault flag exactly when a step written out would, since
+//   it runs the same instructions; the checked rerun then finds which.
+//
+// The kernels' domain: fsin leaves a finite x with |x| >= 2^63 as it is and
+// sets C2; the sine then counts as 0 (X87_SIN_WIDE_TO_ZERO). The narrow
+// kernels leave that step out and need |x| < 2^63 for every argument.
+#include "Extended.h"
+
+namespace x87 {
+
+// Whether the points a kernel forms from `bound` (|m| + |d| for the Gauss
+// rule's points m - d, m + d, m; |A| + |B - A| for the Approximate command's
+// t) are all within the narrow kernels' domain. The factor two below 2^63
+// leaves room for the rounding of the bound and of the points.
+inline bool Narrow(Extended bound) { return bound < 0x1p62L; }
+
+}  // namespace x87
 
 // y on top becomes 2^y = 2^r * 2^k, with k = round(y) and r = y - k.
 #define X87_POW2_OF_TOP                    \
@@ -24,3 +56,70 @@
     "fstp %%st(0)\n\t"       \
     "fldz\n"                 \
     "1:\n\t"
+
+// f's steps up to the sine: x on top becomes s q, with e = 2^(x log2 e),
+// c = (x x) x, q = e / c and s = fsin x.
+#define X87_F_QUOTIENT_AND_SINE             \
+    "fld %%st(0)\n\t"                       \
+    "fldl2e\n\t"                            \
+    "fmulp\n\t"               /* y = x log2 e, x */ \
+    X87_POW2_OF_TOP           /* e x */     \
+    "fld %%st(1)\n\t"                       \
+    "fld %%st(0)\n\t"                       \
+    "fmul %%st(1), %%st\n\t"  /* x*x x e x */ \
+    "fmulp\n\t"               /* c e x */   \
+    "fdivr %%st(1), %%st\n\t" /* e/c e x */ \
+    "fstp %%st(1)\n\t"        /* q x */     \
+    "fxch\n\t"                /* x q */     \
+    "fsin\n\t"                /* s q */
+
+// The rest: s q becomes q - s (s s).
+#define X87_F_FROM_SINE                     \
+    "fld %%st(0)\n\t"         /* s s q */   \
+    "fmul %%st(1), %%st\n\t"  /* s*s s q */ \
+    "fmulp\n\t"               /* p q */     \
+    "fsubr %%st(1), %%st\n\t" /* q-p q */   \
+    "fstp %%st(1)\n\t"        /* f */
+
+// x on top becomes f(x): for any x, and for |x| < 2^63 only.
+#define X87_F X87_F_QUOTIENT_AND_SINE X87_SIN_WIDE_TO_ZERO X87_F_FROM_SINE
+#define X87_F_NARROW X87_F_QUOTIENT_AND_SINE X87_F_FROM_SINE
+
+// The clobbers of a kernel: the whole stack, and ax and the flags for the
+// wide-sine step.
+#define X87_CLOBBERS "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
+
+// The Newton polynomial's running products and sums for two samples side by
+// side, pass after pass: P := (t - x) P; S := P c + S. Operands: %[nodes]
+// points at X[0], %[c] at the coefficient of order 1, %[passes] holds
+// n - 1 >= 1; all three are used up. Stack: P0 P1 S0 S1 t0 t1 before and
+// after.
+#define X87_NEWTON_PASSES_OF_PAIR                                      \
+    "1:\n\t"                                                           \
+    "fldt (%[nodes])\n\t"       /* x P0 P1 S0 S1 t0 t1 */              \
+    "fld %%st(5)\n\t"                                                  \
+    "fsub %%st(1), %%st\n\t"    /* t0-x x ... */                       \
+    "fmulp %%st, %%st(2)\n\t"   /* P0 := (t0-x) P0 */                  \
+    "fsubr %%st(6), %%st\n\t"   /* t1-x P0 P1 ... */                   \
+    "fmulp %%st, %%st(2)\n\t"   /* P1 := (t1-x) P1; P0 P1 S0 S1 t0 t1 */ \
+    "fldt (%[c])\n\t"           /* c P0 P1 S0 S1 t0 t1 */              \
+    "fld %%st(1)\n\t"                                                  \
+    "fmul %%st(1), %%st\n\t"    /* P0 c */                             \
+    "faddp %%st, %%st(4)\n\t"   /* S0 := P0 c + S0 */                  \
+    "fmul %%st(2), %%st\n\t"    /* P1 c */                             \
+    "faddp %%st, %%st(4)\n\t"   /* S1 := P1 c + S1 */                  \
+    "add $16, %[nodes]\n\t"                                            \
+    "add $16, %[c]\n\t"                                                \
+    "dec %[passes]\n\t"                                                \
+    "jnz 1b\n\t"
+
+namespace x87 {
+
+// f at any x, with no status reads: SourceFunc's fast path.
+inline Extended SourceFunc(const Extended& x) {
+    Extended r;
+    asm volatile("fldt %[x]\n\t" X87_F "fstpt %[r]" : [r] "=m"(r) : [x] "m"(x) : X87_CLOBBERS);
+    return r;
+}
+
+}  // namespace x87

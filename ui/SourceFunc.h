@@ -1,6 +1,4 @@
 #pragma once
-#include <cstddef>
-
 #include "Extended.h"
 
 // f(x) = e^x / x^3 - sin^3(x), the function the program studies.
@@ -8,5 +6,7 @@
 // e^x or x^3 beyond the extended range is an overflow fault.
 Extended SourceFunc(Extended x);
 
-// SourceFunc at count points with no checks (see Batch.h).
-void SourceFuncBatch(const Extended* x, Extended* y, std::size_t count);
+// f's steps as written, each with the arithmetic `Ops` (Arith.h: FastOps or
+// CheckedOps), the sine taken three times.
+template <class Ops>
+Extended SourceFuncSteps(Extended x);

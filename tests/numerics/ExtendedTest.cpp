@@ -57,6 +57,61 @@ TEST(CheckedSteps, ComputeOrFaultAndLeaveTheEnvironmentClean) {
     }
 }
 
+// Leaves the overflow flag up, as a fast step beyond the range does.
+void OverflowQuietly() {
+    volatile Extended big = LDBL_MAX;
+    Extended r = big * 2;
+    asm volatile("" : "+m"(r));
+}
+
+struct ProtocolCase {
+    const char* name;
+    bool flagOnEntry, fastOverflows, checkedFaults;
+    Extended expected;  // 1: the fast result, 2: the checked one
+    Fault fault;
+};
+
+TEST(FaultProtocol, RerunsCheckedOnlyWhenAFlagRoseInTheFastPart) {
+    const ProtocolCase cases[] = {
+        {"clean", false, false, false, 1, Fault::None},
+        {"a fault in the fast part: checked", false, true, false, 2, Fault::None},
+        {"the checked rerun raises", false, true, true, 0, Fault::Overflow},
+        {"a flag on entry is the caller's", true, true, true, 1, Fault::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.flagOnEntry) OverflowQuietly();
+        Extended r = 0;
+        const Fault fault = FaultOf([&] {
+            r = fpu::FastOrChecked(
+                [&] {
+                    if (c.fastOverflows) OverflowQuietly();
+                    return Extended(1);
+                },
+                [&] { return c.checkedFaults ? fpu::Mul(LDBL_MAX, 2) : Extended(2); });
+        });
+        EXPECT_EQ(fault, c.fault);
+        if (c.fault == Fault::None) {
+            EXPECT_EQ(r, c.expected);
+        }
+        fpu::ClearFlags();
+    }
+}
+
+TEST(FaultProtocol, FlagsJoinedFromAnotherThreadCount) {
+    for (uint16_t flag : {fpu::kInvalid, fpu::kZeroDivide, fpu::kOverflow}) {
+        const Extended r = fpu::FastOrChecked(
+            [&] {
+                fpu::JoinFlags(flag);
+                return Extended(1);
+            },
+            [] { return Extended(2); });
+        EXPECT_EQ(r, 2) << flag;
+        EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
+        EXPECT_EQ(ControlWord() & 0x0F3F, 0x033F);
+    }
+}
+
 TEST(Exp, AgreesWithTheLibraryUpToTheRoundingOfXLog2E) {
     // y = x log2 e is rounded once, so the error grows with |y|.
     for (Extended x : {-11000.0L, -100.0L, -1.0L, -1e-10L, 0.0L, 1e-30L, 0.5L, 1.0L, 4.0L, 7.0L, 700.0L, 11350.0L}) {

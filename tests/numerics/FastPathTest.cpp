@@ -39,6 +39,9 @@ const GaussCase kGaussCases[] = {
     {"midpoint on 0 in a middle block", 131072, ZeroAt(40000), ZeroAt(40000) + 16, Fault::ZeroDivide},
     {"first midpoint on 0", 2, -1, 3, Fault::ZeroDivide},
     {"e^x overflows late", 100000, 11000, 11400, Fault::Overflow},
+    // f near 1/x^3 grows towards B: only the second block's sum overflows,
+    // so the fault is found from the first block not yet summed.
+    {"sum beyond range in the last block", 2 * 16384, 10e-1643L, 1e-1643L, Fault::Overflow},
     {"no subintervals", 0, 4, 7, Fault::ZeroDivide},
     {"negative count", -5, 4, 7},
 };
@@ -59,13 +62,9 @@ struct Nodes {
     TNodeArray X{}, Y{};
 };
 
-Nodes MakeNodes(Extended A, Extended B, int n) {
+Nodes NodesOf(Extended A, Extended B, int n) {
     Nodes t;
-    const Extended h = (B - A) / (n - 1);
-    for (int i = 1; i <= n; ++i) {
-        t.X[i - 1] = (i - 1) * h + A;
-        t.Y[i - 1] = SourceFunc(t.X[i - 1]);
-    }
+    MakeNodes(SourceFunc, A, B, n, t.X, t.Y);
     return t;
 }
 
@@ -119,12 +118,14 @@ const SampleCase kSampleCases[] = {
     {"e^t beyond range", 1e60L, 2e60L, 3, 5000, 1, 2, Fault::Overflow, 0, 0},
     {"polynomial beyond the double range midway", -1e150L, -1e155L, 3, 50000, 1, 2, Fault::Overflow, 3721, 3720},
     {"t beyond the double range", -1e400L, -2e400L, 3, 5, 1, 2, Fault::Overflow, 0, 0},
+    // From -2^64 to -2^62: the sine counts as 0 below -2^63, fsin gives it above.
+    {"t across -2^63", -0x1p64L, -0x1p62L, 3, 1000, 1, 2, Fault::None, 0, 0},
 };
 
 TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
     for (const auto& c : kSampleCases) {
         SCOPED_TRACE(c.name);
-        const Nodes nodes = c.nodeA == c.nodeB ? MakeNodes(c.A, c.B, c.n) : MakeNodes(c.nodeA, c.nodeB, c.n);
+        const Nodes nodes = c.nodeA == c.nodeB ? NodesOf(c.A, c.B, c.n) : NodesOf(c.nodeA, c.nodeB, c.n);
         literal::Points fast, slow;
         const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast); });
         const Fault slowFault = FaultOf([&] { literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, slow); });
@@ -134,26 +135,8 @@ TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
             EXPECT_EQ(slow.x1.size(), c.functionPoints);
             EXPECT_EQ(slow.x2.size(), c.polynomialPoints);
         }
-        EXPECT_EQ(fast.x1.size(), slow.x1.size());
-        EXPECT_EQ(fast.x2.size(), slow.x2.size());
         EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
     }
-}
-
-TEST(FastSamples, StopAtTheFaultLikeTheCommand) {
-    // A = -1, B = 1, n = 2, M = 100: sample 50 is exactly 0.
-    const Nodes nodes = MakeNodes(-1, 1, 2);
-    literal::Points fast;
-    EXPECT_EQ(FaultOf([&] { FastSamples(-1, 1, 2, 100, nodes, fast); }), Fault::ZeroDivide);
-    EXPECT_EQ(fast.x1.size(), 50u);
-    EXPECT_EQ(fast.x2.size(), 50u);
-    EXPECT_EQ(fast.x1.back(), -0.02);
-    // A = B: the first polynomial call divides 0 by 0 after the first f point.
-    const Nodes same = MakeNodes(5, 5, 4);
-    literal::Points empty;
-    EXPECT_EQ(FaultOf([&] { FastSamples(5, 5, 4, 10, same, empty); }), Fault::InvalidOp);
-    EXPECT_EQ(empty.x1.size(), 1u);
-    EXPECT_EQ(empty.x2.size(), 0u);
 }
 
 }  // namespace

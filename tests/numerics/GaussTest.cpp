@@ -12,7 +12,6 @@ namespace {
 TEST(Gauss, DefaultsGiveTheKnownIntegral) {
     const Extended I = GaussIntegral(100, SourceFunc, 4, 7);
     EXPECT_NEAR(static_cast<double>(I), 6.11844589262780, 1e-14);
-    EXPECT_NEAR(static_cast<double>(I), 6.1184458926277677, 2e-13);
 }
 
 TEST(Gauss, EmptyReversedAndNegativeCounts) {
@@ -20,7 +19,6 @@ TEST(Gauss, EmptyReversedAndNegativeCounts) {
     EXPECT_EQ(GaussIntegral(-4, SourceFunc, 4, 7), 0);
     const Extended forward = GaussIntegral(100, SourceFunc, 4, 7);
     const Extended backward = GaussIntegral(100, SourceFunc, 7, 4);
-    EXPECT_LT(backward, 0);
     EXPECT_NEAR(static_cast<double>(backward), -static_cast<double>(forward), 1e-13);
 }
 
@@ -50,7 +48,7 @@ TEST(Gauss, EvaluatesInsideInTheRulesOrder) {
     const int n = 7;
     GaussIntegral(n, Recorded, A, B);
     ASSERT_EQ(g_calls.size(), 3u * n);
-    const Extended h = (B - A) / n, d = (h / 2) * 0.7745966692L;
+    const Extended h = (B - A) / n, d = (h / 2) * kGaussNode;
     Extended m = h / 2 + A;
     for (int k = 0; k < n; ++k, m += h) {
         EXPECT_TRUE(SameBits(g_calls[3 * k], m - d));

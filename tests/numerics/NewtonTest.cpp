@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "Approximation.h"
 #include "Faults.h"
-#include "Polinom_Hytona.h"
 #include "SourceFunc.h"
 
 namespace {
@@ -13,14 +13,9 @@ struct Table {
 };
 
 // n equally spaced nodes of f over [a, b], as the Approximate command makes them.
-template <class F>
-Table Nodes(F f, Extended a, Extended b, int n) {
+Table Nodes(TRealFunc f, Extended a, Extended b, int n) {
     Table t;
-    const Extended h = (b - a) / (n - 1);
-    for (int i = 1; i <= n; ++i) {
-        t.X[i - 1] = (i - 1) * h + a;
-        t.Y[i - 1] = f(t.X[i - 1]);
-    }
+    MakeNodes(f, a, b, n, t.X, t.Y);
     return t;
 }
 
@@ -51,11 +46,12 @@ TEST(Newton, PassesThroughItsNodes) {
     }
 }
 
+Extended Cubic(Extended x) { return ((2 * x - 3) * x + 0.5L) * x - 7; }
+
 TEST(Newton, ReproducesACubic) {
-    auto cubic = [](Extended x) { return ((2 * x - 3) * x + 0.5L) * x - 7; };
-    const Table t = Nodes(cubic, -2, 3, 7);
+    const Table t = Nodes(Cubic, -2, 3, 7);
     for (Extended x : {-1.9L, 0.0L, 0.77L, 2.5L})
-        EXPECT_NEAR(static_cast<double>(NewtonPolynomial(t.X, t.Y, 7, x)), static_cast<double>(cubic(x)), 1e-14);
+        EXPECT_NEAR(static_cast<double>(NewtonPolynomial(t.X, t.Y, 7, x)), static_cast<double>(Cubic(x)), 1e-14);
 }
 
 struct FaultCase {

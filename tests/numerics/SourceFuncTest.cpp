@@ -4,21 +4,10 @@
 #include <random>
 
 #include "Faults.h"
+#include "Literal.h"
 #include "SourceFunc.h"
 
 namespace {
-
-// The function as written out: the sine three times, each step rounded.
-Extended SourceFuncByTheSteps(Extended x) {
-    const Extended e = Exp(x);
-    const Extended c = (x * x) * x;
-    const Extended q = e / c;
-    const Extended s1 = Sin(x), s2 = Sin(x);
-    Extended p = s2 * s1;
-    const Extended s3 = Sin(x);
-    p = s3 * p;
-    return q - p;
-}
 
 TEST(SourceFunc, MatchesTheStepsBitForBit) {
     std::mt19937_64 rng(7);
@@ -27,10 +16,10 @@ TEST(SourceFunc, MatchesTheStepsBitForBit) {
     for (int i = 0; i < 20000; ++i) {
         Extended x = mantissa(rng) * powl(10, exponent(rng)) * ((i & 1) ? -1 : 1);
         if (x > 11000) continue;
-        EXPECT_TRUE(SameBits(SourceFunc(x), SourceFuncByTheSteps(x))) << static_cast<double>(x);
+        EXPECT_TRUE(SameBits(SourceFunc(x), literal::SourceFunc(x))) << static_cast<double>(x);
     }
     for (Extended x : {4.0L, 4.6L, 7.0L, -1.0L, 0.03L, 1e-100L, -1e100L, -0x1p63L, 1e4L, -1e1000L})
-        EXPECT_TRUE(SameBits(SourceFunc(x), SourceFuncByTheSteps(x))) << static_cast<double>(x);
+        EXPECT_TRUE(SameBits(SourceFunc(x), literal::SourceFunc(x))) << static_cast<double>(x);
 }
 
 TEST(SourceFunc, KnownValues) {
@@ -38,7 +27,6 @@ TEST(SourceFunc, KnownValues) {
     EXPECT_NEAR(static_cast<double>(SourceFunc(4)), 0.8530960942678787 + 0.4334586419808374, 1e-15);
     // Tiny x: far beyond the double range, finite in extended.
     const Extended tiny = SourceFunc(1e-200L);
-    EXPECT_TRUE(std::isfinite(tiny));
     EXPECT_NEAR(static_cast<double>(log10l(tiny)), 600.0, 1e-9);
     // x <= -2^63: e^x is 0, the quotient -0, the sine term 0: a negative zero.
     for (Extended x : {-0x1p63L, -1e30L, -1e1400L}) {
@@ -71,7 +59,7 @@ TEST(SourceFunc, FaultsByTheFirstStepThatFaults) {
         EXPECT_EQ(FaultOf([&] { SourceFunc(c.x); }), c.fault);
         // The next evaluation starts clean.
         EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
-        EXPECT_TRUE(SameBits(SourceFunc(4), SourceFuncByTheSteps(4)));
+        EXPECT_TRUE(SameBits(SourceFunc(4), literal::SourceFunc(4)));
     }
 }
 

@@ -9,10 +9,12 @@
 
 namespace literal {
 
-// f with the sine taken three times; flags tested once at the end.
+// f's steps as written, the sine taken three times, through the fault
+// protocol.
 Extended SourceFunc(Extended x);
 
-// The Gauss rule one subinterval at a time, F called through the pointer.
+// The Gauss rule one subinterval at a time on one thread, F called through
+// the pointer.
 Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
 
 // The Approximate command's samples one by one: t from s, the function
