@@ -41,6 +41,7 @@ struct Model {
     QString label;
     std::vector<double> x1, y1, x2, y2;
     std::vector<ShownBox> boxes;  // since the last check
+    int approximations = 0, integrals = 0;  // commands that ran to their end
 
     void Notice(const QString& text) { boxes.push_back({BoxKind::Notice, Application::Title(), text}); }
     void Error(const std::exception& fault) {
@@ -83,7 +84,7 @@ struct Model {
         }
         Sorted(points.x1, points.y1, x1, y1);
         Sorted(points.x2, points.y2, x2, y2);
-        if (!faulted) focus = kButton2;
+        if (!faulted) focus = kButton2, ++approximations;
     }
 
     // Button2Click done step by step.
@@ -96,6 +97,7 @@ struct Model {
             if (M < 2) return Notice(kSteps);
             label = QStringLiteral("Интеграл= ") +
                     QString::fromStdString(FixedText(literal::GaussIntegral(M, literal::SourceFunc, A, B)));
+            ++integrals;
         } catch (const std::exception& fault) {
             Error(fault);
         }
@@ -159,8 +161,8 @@ public:
     }
     // [blanks][sign]digits[sep digits][E[sign]digits][blanks], parts at random.
     QString RealShaped() {
-        static const char* const usual[] = {"4", "7", "-1", "1", "5", "2,5", "-2,5", "0,5", "10", "3", "-3",
-                                            "0", "1E1", "1e-3", ",", "-,", "6,25", "12", "-0"};
+        static const char* const usual[] = {"4", "7", "-1", "1", "5", "2,5", "-2,5", "0,5", "10", "3", "-3", "8",
+                                            "0", "1E1", "1e-3", ",", "6,25", "12", "-0", "9,75", "2"};
         if (Chance(60)) return QString::fromUtf8(Pick(usual));
         QString s = QString(Below(3) == 0 ? Below(3) : 0, ' ');
         if (Chance(30)) s += QLatin1Char(Chance(50) ? '-' : '+');
@@ -202,7 +204,7 @@ class RandomTest : public QObject {
 private slots:
     void randomUseMatchesTheModel() {
         const unsigned seed = EnvOr("RANDOM_TEST_SEED", 20261217);
-        const int actions = int(EnvOr("RANDOM_TEST_ACTIONS", 300));
+        const int actions = int(EnvOr("RANDOM_TEST_ACTIONS", 500));
         FormFixture fx;
         QVERIFY(fx.active);
         BoxRecorder rec;
@@ -210,9 +212,7 @@ private slots:
         Generator g(seed);
         Model m;
 
-        int index = -1, notices = 0, errors = 0, labels = 0, drawn = 0;
-        size_t points = 0;
-        QString label;
+        int index = -1, notices = 0, errors = 0;
         QString action;
         // Names the seed and the action when a check below fails.
         struct Reporter {
@@ -228,7 +228,14 @@ private slots:
 
         for (index = 0; index < actions; ++index) {
             const int kind = g.Below(100);
-            if (kind < 30) {
+            if (kind < 8) {
+                // A set of fields both commands run to their end with.
+                const QString texts[] = {QString::number(1 + g.Below(5)) + QStringLiteral(",5"),
+                                         QString::number(7 + g.Below(6)), QString::number(2 + g.Below(49)),
+                                         QString::number(2 + g.Below(kMaxSteps - 1))};
+                action = QStringLiteral("fields set to \"%1\"").arg(QStringList(std::begin(texts), std::end(texts)).join("\", \""));
+                for (int i = 0; i < 4; ++i) fx.Edit(i + 1)->setText(texts[i]), m.fields[i] = texts[i];
+            } else if (kind < 30) {
                 const int i = g.Below(4);
                 const QString text = g.Field(i);
                 action = QStringLiteral("Edit%1 set to \"%2\"").arg(i + 1).arg(text);
@@ -256,7 +263,7 @@ private slots:
             } else if (kind < 70) {
                 if (m.focus == kBitBtn1) continue;  // Enter there closes the window
                 action = QStringLiteral("Enter on %1").arg(kTabOrder[m.focus]);
-                if (!StepsSmall(fx, m, g)) action += QStringLiteral(" (Edit4 set to \"%1\" first)").arg(m.fields[3]);
+                if (m.focus >= kButton1 && !StepsSmall(fx, m, g)) action += QStringLiteral(" (Edit4 set to \"%1\" first)").arg(m.fields[3]);
                 QWidget* w = fx.Get(kTabOrder[m.focus]);
                 const int focus = m.focus;
                 QTest::keyClick(w, Qt::Key_Return);
@@ -291,9 +298,6 @@ private slots:
                 QCOMPARE(rec.boxes[b].text, m.boxes[b].text);
             }
             for (const ShownBox& b : m.boxes) ++(b.kind == BoxKind::Notice ? notices : errors);
-            if (m.label != label) ++labels, label = m.label;
-            if (m.x1.size() > 1 && (m.x1.size() != points || points == 0)) ++drawn;
-            points = m.x1.size();
             rec.boxes.clear();
             m.boxes.clear();
             for (int i = 0; i < 4; ++i) QCOMPARE(fx.Edit(i + 1)->text(), m.fields[i]);
@@ -307,8 +311,8 @@ private slots:
             for (QWidget* w : QApplication::topLevelWidgets())
                 QVERIFY2(w == fx.form.get() || !w->isVisible(), qPrintable(w->metaObject()->className()));
         }
-        qInfo("%d random actions, seed %u: %d notices, %d error boxes, %d new integrals, %d new drawings", actions,
-              seed, notices, errors, labels, drawn);
+        qInfo("%d random actions, seed %u: %d notices, %d error boxes, %d approximations and %d integrals to the end",
+              actions, seed, notices, errors, m.approximations, m.integrals);
     }
 
 private:
