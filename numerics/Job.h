@@ -19,7 +19,7 @@ struct Job {
     std::atomic<uint64_t> done{0};
     // Raised whenever the state a thread of the job waits for has changed,
     // a cancel included.
-    Signal changed;
+    Signal changed{false};
 
     void Cancel() {
         cancel = true;

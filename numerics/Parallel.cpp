@@ -15,10 +15,12 @@ void Signal::Raise() {
 void Signal::Wait(const std::function<bool()>& ready) {
     constexpr auto kSpin = std::chrono::microseconds(300);
     const auto until = std::chrono::steady_clock::now() + kSpin;
-    do {
-        for (int i = 0; i < 64; ++i)
-            if (ready()) return;
-    } while (std::chrono::steady_clock::now() < until);
+    if (spin_) {
+        do {
+            for (int i = 0; i < 64; ++i)
+                if (ready()) return;
+        } while (std::chrono::steady_clock::now() < until);
+    }
     std::unique_lock lock(mutex_);
     raised_.wait(lock, ready);
 }
@@ -28,7 +30,7 @@ namespace {
 // A thread kept for the program's lifetime that runs one task at a time.
 class Lane {
 public:
-    Lane() : thread_([this] { Loop(); }) {}
+    explicit Lane(bool spin) : posted_(spin), done_(spin), thread_([this] { Loop(); }) {}
     ~Lane() {
         quit_ = true;
         posted_.Raise();
@@ -65,7 +67,9 @@ private:
 };
 
 struct Threads {
-    Lane helper, worker;
+    // The helper takes a fork every few hundred microseconds; the worker
+    // one command's work at a time.
+    Lane helper{true}, worker{false};
     std::mutex forks;  // one fork at a time
 };
 

@@ -14,16 +14,20 @@
 #include <mutex>
 
 // Something one thread makes true and another waits for. Whoever changes
-// the state a waiter looks at calls Raise afterwards; a waiter spins briefly
-// on its condition before it sleeps, because a wake-up through the kernel
-// costs a good part of a block's work on a virtual machine.
+// the state a waiter looks at calls Raise afterwards. A waiter on a spinning
+// signal spins briefly on its condition before it sleeps, because a wake-up
+// through the kernel costs a good part of a block's work on a virtual
+// machine; waits for the window, which take milliseconds, sleep at once and
+// leave the core to it.
 class Signal {
 public:
+    explicit Signal(bool spin) : spin_(spin) {}
     void Raise();
     // Returns once `ready()` holds; `ready` is looked at again after every Raise.
     void Wait(const std::function<bool()>& ready);
 
 private:
+    const bool spin_;
     std::mutex mutex_;
     std::condition_variable raised_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -40,7 +41,7 @@ public:
         return kept;
     }
 
-    // Sees every event first while a command runs; true: taken.
+    // Sees every event first; true: taken.
     bool Take(QObject* receiver, QEvent* event);
     // Once no command runs and no modal box is open, handles what was kept.
     void Replay();
@@ -57,31 +58,35 @@ private:
     void Deliver(const Kept& kept);
 
     std::deque<Kept> queue_;
-    bool replaying_ = false;
+    bool replaying_ = false, delivering_ = false;
     int waits_ = 0;  // for the window to become active
 };
 
 bool KeptInput::Take(QObject* receiver, QEvent* event) {
     BackgroundWork* work = g_running;
+    // Between commands, input for the window of the kept input joins it
+    // until it has been handled; what is handled from it goes through.
+    if (!work && (queue_.empty() || delivering_)) return false;
+    QWidget* window = work ? work->window_.data() : queue_.back().window.data();
     const QEvent::Type type = event->type();
-    if (type == QEvent::ShortcutOverride) {
-        // No shortcut fires while a command runs; its key is kept instead.
-        event->accept();
-        return true;
-    }
-    if (!receiver->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(receiver);
-    const QWidget* box = work->box_.get();
-    const bool inBox = box && (widget == box || box->isAncestorOf(widget));
-    const bool inWindow = work->window_ && widget->window() == work->window_;
+    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+    const QWidget* box = work ? work->box_.get() : nullptr;
+    const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
+    const bool inWindow = window && widget && widget->window() == window;
     switch (type) {
+        case QEvent::ShortcutOverride:
+            // No shortcut fires now; the key is kept instead.
+            if (!work && !inWindow) return false;
+            event->accept();
+            return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+            if (!widget || (!work && !inWindow)) return false;
             if (inBox && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
                 if (type == QEvent::KeyPress) work->Cancel();
                 return true;
             }
-            queue_.push_back({work->window_, nullptr, std::unique_ptr<QEvent>(event->clone()), {}});
+            queue_.push_back({window, nullptr, std::unique_ptr<QEvent>(event->clone()), {}});
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -95,13 +100,12 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             if (type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu) return true;
             if (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) return true;
             QPointF local;
-            if (type != QEvent::Wheel)
-                local = widget->mapTo(widget->window(), static_cast<QMouseEvent*>(event)->position());
-            queue_.push_back({widget->window(), widget, std::unique_ptr<QEvent>(event->clone()), local});
+            if (type != QEvent::Wheel) local = widget->mapTo(window, static_cast<QMouseEvent*>(event)->position());
+            queue_.push_back({window, widget, std::unique_ptr<QEvent>(event->clone()), local});
             return true;
         }
         case QEvent::Close:
-            if (widget != work->window_) return false;
+            if (!work || widget != work->window_) return false;
             work->Cancel();
             work->closeWindow_ = true;
             event->ignore();
@@ -127,7 +131,9 @@ void KeptInput::Replay() {
         waits_ = 0;
         const Kept kept = std::move(queue_.front());
         queue_.pop_front();
+        delivering_ = true;
         Deliver(kept);  // may run a command, which keeps new input behind the rest
+        delivering_ = false;
     }
     replaying_ = false;
 }
@@ -159,7 +165,9 @@ BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t to
     : window_(window), what_(what), total_(total == 0 ? 1 : total) {
     static const bool hooked = [] {
         Application::SetEventHook(
-            [](QObject* receiver, QEvent* event) { return g_running && KeptInput::Instance().Take(receiver, event); });
+            [](QObject* receiver, QEvent* event) {
+                return QThread::currentThread() == qApp->thread() && KeptInput::Instance().Take(receiver, event);
+            });
         return true;
     }();
     (void)hooked;

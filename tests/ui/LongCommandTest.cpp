@@ -118,6 +118,42 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
     }
 
+    // A kept Enter that runs the next command: the input kept behind it
+    // waits until that command has ended too, and then arrives in order.
+    void inputBehindAReplayedCommandWaitsForIt() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "50", "2000000");
+        KeyEdit* edit = fx->Edit(3);
+        // QTest's mouse clock moves 1 ms an event: without a pause the click
+        // would pair with the last test's into a double click.
+        QTest::mouseMove(edit, QPoint(1, 1), 500);
+        During typing([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+            return true;
+        });
+        fx->Button("Button1")->setFocus();
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QVERIFY(typing.done);
+        bool sawIntegral = false;
+        QString early;
+        During watch([&] {
+            if (!ProgressBox()) return false;
+            sawIntegral = true;
+            if (edit->text() != QStringLiteral("50")) early = edit->text();
+            return false;
+        });
+        QTRY_COMPARE(fx->Label("Label5")->text(), IntegralLabel("4", "7", 2000000));
+        QTRY_COMPARE(edit->text(), QStringLiteral("501"));
+        QVERIFY(sawIntegral);
+        QCOMPARE(early, QString());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    }
+
     // Enter typed to the box waits for the window; Esc cancels. The Enter
     // then presses Button2 again, which by then integrates over few steps.
     void escCancelsEnterDoesNot() {
