@@ -161,8 +161,28 @@ void KeptInput::Deliver(const Kept& kept) {
     }
 }
 
+namespace {
+
+// Ends the loop the window's thread waits in, on a posted event.
+class WakeTarget : public QObject {
+public:
+    explicit WakeTarget(QEventLoop* const* waiting) : waiting_(waiting) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) return QObject::event(event);
+        if (*waiting_) (*waiting_)->quit();
+        return true;
+    }
+
+private:
+    QEventLoop* const* waiting_;
+};
+
+}  // namespace
+
 BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t total)
-    : window_(window), what_(what), total_(total == 0 ? 1 : total) {
+    : window_(window), what_(what), total_(total == 0 ? 1 : total), wakeTarget_(new WakeTarget(&waiting_)) {
     static const bool hooked = [] {
         Application::SetEventHook(
             [](QObject* receiver, QEvent* event) {
@@ -266,12 +286,9 @@ void BackgroundWork::WaitUntil(const std::function<bool()>& ready) {
 }
 
 void BackgroundWork::Wake() {
-    QMetaObject::invokeMethod(
-        &wakeTarget_,
-        [this] {
-            if (waiting_) waiting_->quit();
-        },
-        Qt::QueuedConnection);
+    // A posted event belongs to the window's thread once posted: the worker
+    // keeps no reference to it that it would drop later.
+    QCoreApplication::postEvent(wakeTarget_.get(), new QEvent(QEvent::User));
 }
 
 void BackgroundWork::WaitOnWorker(const std::function<bool()>& ready) {

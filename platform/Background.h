@@ -89,7 +89,7 @@ private:
     // what it threw; read by the window's thread once it has seen `ended_`.
     std::atomic<bool> ended_{true};
     std::exception_ptr fault_;
-    QObject wakeTarget_;               // the worker's wake-ups arrive here
+    std::unique_ptr<QObject> wakeTarget_;  // the worker's wake-ups arrive here
     QEventLoop* waiting_ = nullptr;    // the loop they end
     bool closeWindow_ = false;         // the window's close control was used
 
