@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <deque>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "Application.h"
 #include "Parallel.h"
@@ -161,25 +165,30 @@ void KeptInput::Deliver(const Kept& kept) {
     }
 }
 
-namespace {
-
-// Ends the loop the window's thread waits in, on a posted event.
-class WakeTarget : public QObject {
+// Ends the loop the window's thread waits in when the worker writes to its
+// eventfd: the worker calls no Qt code, whose own locks a thread checker
+// cannot see.
+class BackgroundWork::WakeTarget : public QObject {
 public:
-    explicit WakeTarget(QEventLoop* const* waiting) : waiting_(waiting) {}
-
-protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::User) return QObject::event(event);
-        if (*waiting_) (*waiting_)->quit();
-        return true;
+    explicit WakeTarget(QEventLoop* const* waiting)
+        : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), notifier_(fd_, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this, waiting] {
+            uint64_t count;
+            if (read(fd_, &count, sizeof count) < 0) return;
+            if (*waiting) (*waiting)->quit();
+        });
+    }
+    ~WakeTarget() override { close(fd_); }
+    // On the worker.
+    void Wake() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(fd_, &one, sizeof one);
     }
 
 private:
-    QEventLoop* const* waiting_;
+    const int fd_;
+    QSocketNotifier notifier_;
 };
-
-}  // namespace
 
 BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t total)
     : window_(window), what_(what), total_(total == 0 ? 1 : total), wakeTarget_(new WakeTarget(&waiting_)) {
@@ -285,11 +294,7 @@ void BackgroundWork::WaitUntil(const std::function<bool()>& ready) {
     }
 }
 
-void BackgroundWork::Wake() {
-    // A posted event belongs to the window's thread once posted: the worker
-    // keeps no reference to it that it would drop later.
-    QCoreApplication::postEvent(wakeTarget_.get(), new QEvent(QEvent::User));
-}
+void BackgroundWork::Wake() { wakeTarget_->Wake(); }
 
 void BackgroundWork::WaitOnWorker(const std::function<bool()>& ready) {
     job_.changed.Wait([&] { return job_.cancel.load() || ready(); });

@@ -89,7 +89,8 @@ private:
     // what it threw; read by the window's thread once it has seen `ended_`.
     std::atomic<bool> ended_{true};
     std::exception_ptr fault_;
-    std::unique_ptr<QObject> wakeTarget_;  // the worker's wake-ups arrive here
+    class WakeTarget;
+    std::unique_ptr<WakeTarget> wakeTarget_;  // the worker's wake-ups arrive here
     QEventLoop* waiting_ = nullptr;    // the loop they end
     bool closeWindow_ = false;         // the window's close control was used
 
