@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Extended.h"
+#include "Parallel.h"
 
 // Thrown when the user stops a command; it ends the command as a fault
 // would, but nothing shows it.
@@ -16,6 +17,14 @@ public:
 struct Job {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> done{0};
+    // Raised whenever the state a thread of the job waits for has changed,
+    // a cancel included.
+    Signal changed{false};
+
+    void Cancel() {
+        cancel = true;
+        changed.Raise();
+    }
 };
 
 // The job the calling thread works for, or nullptr.
@@ -33,10 +42,13 @@ private:
     Job* previous_;
 };
 
+// Throws ECancelled when the current job was cancelled.
+inline void ThrowIfCancelled() {
+    if (Job* job = CurrentJob(); job && job->cancel.load(std::memory_order_relaxed)) throw ECancelled();
+}
+
 // Throws ECancelled when the current job was cancelled; records progress.
 inline void ReportProgress(uint64_t done) {
-    if (Job* job = CurrentJob()) {
-        job->done.store(done, std::memory_order_relaxed);
-        if (job->cancel.load(std::memory_order_relaxed)) throw ECancelled();
-    }
+    if (Job* job = CurrentJob()) job->done.store(done, std::memory_order_relaxed);
+    ThrowIfCancelled();
 }

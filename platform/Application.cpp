@@ -54,8 +54,15 @@ void Application::HandleException(const std::exception& e) {
     ShowErrorBox(QString::fromStdString(ErrorBoxText(e.what())));
 }
 
+namespace {
+Application::EventHook g_eventHook;
+}
+
+void Application::SetEventHook(EventHook hook) { g_eventHook = std::move(hook); }
+
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
+        if (g_eventHook && g_eventHook(receiver, event)) return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         HandleException(e);

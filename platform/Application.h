@@ -2,6 +2,7 @@
 // The application object: title, central fault handler, regional settings.
 #include <QApplication>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 class Application : public QApplication {
@@ -16,6 +17,11 @@ public:
     static void HandleException(const std::exception& e);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // While set, sees every event before anything else does, shortcuts
+    // included; an event it returns true for goes no further.
+    using EventHook = std::function<bool(QObject* receiver, QEvent* event)>;
+    static void SetEventHook(EventHook hook);
 
 protected:
     bool event(QEvent* event) override;

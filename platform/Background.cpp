@@ -1,92 +1,239 @@
 #include "Background.h"
 
 #include <QApplication>
-#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <deque>
 
-#include "Extended.h"
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include "Application.h"
+#include "Parallel.h"
+
+// The window system's own entry points for input, as it delivers it: key
+// events go through the shortcuts to the window's focused control, mouse
+// events to the control under the point, with the focus rules of a click.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
 std::atomic<int> g_delay{500};
-std::atomic<int> g_active{0};
-std::atomic<int> g_boxes{0};
-
-// The thread commands run their long work on, kept for the program's lifetime.
-class Worker {
-public:
-    static Worker& Instance() {
-        static Worker worker;
-        return worker;
-    }
-
-    void Start(std::function<void()> task) {
-        {
-            std::lock_guard lock(mutex_);
-            task_ = std::move(task);
-        }
-        wake_.notify_one();
-    }
-
-private:
-    Worker() : thread_([this] { Loop(); }) {}
-    ~Worker() {
-        {
-            std::lock_guard lock(mutex_);
-            quit_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-
-    void Loop() {
-        SetFloatingPointPolicy();
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return quit_ || task_; });
-            if (quit_) return;
-            auto task = std::move(task_);
-            task_ = nullptr;
-            lock.unlock();
-            task();
-            lock.lock();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::function<void()> task_;
-    bool quit_ = false;
-    std::thread thread_;
-};
+BackgroundWork* g_running = nullptr;  // the command under way; the window's thread only
 
 }  // namespace
 
+// The user's input while a command runs. It is kept, and once the command
+// has ended, handled in the order it came: keys go to the control that then
+// has the focus, clicks and the wheel to where they were made. Only the
+// progress box takes its own input: Esc, its Cancel button and its close
+// control. The window's close control cancels the command and closes the
+// window after it.
+class KeptInput {
+public:
+    static KeptInput& Instance() {
+        static KeptInput kept;
+        return kept;
+    }
+
+    // Sees every event first; true: taken.
+    bool Take(QObject* receiver, QEvent* event);
+    // Once no command runs and no modal box is open, handles what was kept.
+    void Replay();
+    void Drop() { queue_.clear(); }
+    bool Empty() const { return queue_.empty(); }
+
+private:
+    struct Kept {
+        QPointer<QWidget> window;  // keys: its focused control; mouse: its point `local`
+        QPointer<QWidget> receiver;  // the wheel
+        std::unique_ptr<QEvent> event;
+        QPointF local;
+    };
+    void Deliver(const Kept& kept);
+
+    std::deque<Kept> queue_;
+    bool replaying_ = false, delivering_ = false;
+    int waits_ = 0;  // for the window to become active
+};
+
+bool KeptInput::Take(QObject* receiver, QEvent* event) {
+    BackgroundWork* work = g_running;
+    // Between commands, input for the window of the kept input joins it
+    // until it has been handled; what is handled from it goes through.
+    if (!work && (queue_.empty() || delivering_)) return false;
+    QWidget* window = work ? work->window_.data() : queue_.back().window.data();
+    const QEvent::Type type = event->type();
+    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+    const QWidget* box = work ? work->box_.get() : nullptr;
+    const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
+    const bool inWindow = window && widget && widget->window() == window;
+    switch (type) {
+        case QEvent::ShortcutOverride:
+            // No shortcut fires now; the key is kept instead.
+            if (!work && !inWindow) return false;
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (!widget || (!work && !inWindow)) return false;
+            if (inBox && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                if (type == QEvent::KeyPress) work->Cancel();
+                return true;
+            }
+            queue_.push_back({window, nullptr, std::unique_ptr<QEvent>(event->clone()), {}});
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu: {
+            if (!inWindow) return false;
+            // A double click and a context menu come again from the presses
+            // handled later; a move without a button needs no handling.
+            if (type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu) return true;
+            if (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) return true;
+            QPointF local;
+            if (type != QEvent::Wheel) local = widget->mapTo(window, static_cast<QMouseEvent*>(event)->position());
+            queue_.push_back({window, widget, std::unique_ptr<QEvent>(event->clone()), local});
+            return true;
+        }
+        case QEvent::Close:
+            if (!work || widget != work->window_) return false;
+            work->Cancel();
+            work->closeWindow_ = true;
+            event->ignore();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void KeptInput::Replay() {
+    if (replaying_) return;
+    replaying_ = true;
+    while (!queue_.empty() && !g_running) {
+        // A box that is open takes the input meant for it, and the window the
+        // progress box handed the focus back to becomes active a little
+        // later: the kept input waits for its window, within reason.
+        const QWidget* window = queue_.front().window;
+        const bool waitForWindow = window && window->isVisible() && QApplication::activeWindow() != window;
+        if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
+            QTimer::singleShot(10, [] { Instance().Replay(); });
+            break;
+        }
+        waits_ = 0;
+        const Kept kept = std::move(queue_.front());
+        queue_.pop_front();
+        delivering_ = true;
+        Deliver(kept);  // may run a command, which keeps new input behind the rest
+        delivering_ = false;
+    }
+    replaying_ = false;
+}
+
+void KeptInput::Deliver(const Kept& kept) {
+    if (!kept.window || !kept.window->windowHandle()) return;
+    QWindow* window = kept.window->windowHandle();
+    QEvent* event = kept.event.get();
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            qt_handleKeyEvent(window, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                              ushort(key->count()));
+            break;
+        }
+        case QEvent::Wheel:
+            if (kept.receiver) QApplication::sendEvent(kept.receiver, event);
+            break;
+        default: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            qt_handleMouseEvent(window, kept.local, mouse->globalPosition(), mouse->buttons(), mouse->button(),
+                                mouse->type(), mouse->modifiers(), int(mouse->timestamp()));
+        }
+    }
+}
+
+// Ends the loop the window's thread waits in when the worker writes to its
+// eventfd: the worker calls no Qt code, whose own locks a thread checker
+// cannot see.
+class BackgroundWork::WakeTarget : public QObject {
+public:
+    explicit WakeTarget(QEventLoop* const* waiting)
+        : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), notifier_(fd_, QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this, waiting] {
+            uint64_t count;
+            if (read(fd_, &count, sizeof count) < 0) return;
+            if (*waiting) (*waiting)->quit();
+        });
+    }
+    ~WakeTarget() override { close(fd_); }
+    // On the worker.
+    void Wake() const {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(fd_, &one, sizeof one);
+    }
+
+private:
+    const int fd_;
+    QSocketNotifier notifier_;
+};
+
 BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t total)
-    : window_(window), what_(what), total_(total == 0 ? 1 : total) {
+    : window_(window), what_(what), total_(total == 0 ? 1 : total), wakeTarget_(new WakeTarget(&waiting_)) {
+    static const bool hooked = [] {
+        Application::SetEventHook(
+            [](QObject* receiver, QEvent* event) {
+                return QThread::currentThread() == qApp->thread() && KeptInput::Instance().Take(receiver, event);
+            });
+        return true;
+    }();
+    (void)hooked;
     clock_.start();
-    ++g_active;
+    g_running = this;
 }
 
 BackgroundWork::~BackgroundWork() {
     // A command that ends early (a fault on the window's thread) still
     // waits for the work it started: that work uses the command's data.
-    job_.cancel = true;
-    WaitUntilFinished();
-    if (box_) --g_boxes;
-    --g_active;
+    job_.Cancel();
+    WaitForWorker();
+    g_running = nullptr;
+    box_.reset();
+    focus_.reset();
+    // What was kept is handled once the handler has returned and the focus
+    // has moved as the command moves it.
+    if (closeWindow_) {
+        KeptInput::Instance().Drop();
+        if (window_) QTimer::singleShot(0, window_, &QWidget::close);
+    } else if (!KeptInput::Instance().Empty()) {
+        QTimer::singleShot(0, [] { KeptInput::Instance().Replay(); });
+    }
 }
 
-bool BackgroundWork::Active() { return g_active.load() > 0; }
-
-bool BackgroundWork::BoxShown() { return g_boxes.load() > 0; }
+int BackgroundWork::RedrawWait(const QElapsedTimer& sinceLastRedraw) {
+    constexpr qint64 kInterval = 500;
+    if (!g_running) return 0;
+    if (!g_running->box_) return 100;
+    if (sinceLastRedraw.isValid() && sinceLastRedraw.elapsed() < kInterval)
+        return int(kInterval - sinceLastRedraw.elapsed());
+    return 0;
+}
 
 void BackgroundWork::SetDelay(int milliseconds) { g_delay = milliseconds; }
+
+void BackgroundWork::Cancel() { job_.Cancel(); }
 
 void BackgroundWork::SetDone(uint64_t done) {
     job_.done.store(done, std::memory_order_relaxed);
@@ -104,13 +251,10 @@ void BackgroundWork::ThrowIfCancelled() const {
 
 void BackgroundWork::Start(std::function<void()> work) {
     ThrowIfCancelled();
-    {
-        std::lock_guard lock(mutex_);
-        running_ = true;
-        finished_ = false;
-        fault_ = nullptr;
-    }
-    Worker::Instance().Start([this, work = std::move(work)] {
+    WaitForWorker();  // the piece before has wholly ended
+    fault_ = nullptr;
+    ended_.store(false, std::memory_order_relaxed);
+    StartOnWorker([this, work = std::move(work)] {
         std::exception_ptr fault;
         {
             JobScope scope(&job_);
@@ -121,11 +265,11 @@ void BackgroundWork::Start(std::function<void()> work) {
                 fault = std::current_exception();
             }
         }
-        std::lock_guard lock(mutex_);
-        fault_ = fault;
-        finished_ = true;
-        if (waiting_) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
-        ended_.notify_all();
+        // Handed over, not shared: from here on only the window's thread
+        // holds the exception.
+        fault_ = std::move(fault);
+        ended_.store(true, std::memory_order_release);
+        Wake();
     });
 }
 
@@ -140,82 +284,66 @@ void BackgroundWork::WaitUntil(const std::function<bool()>& ready) {
     });
     for (;;) {
         if (!box_ && clock_.elapsed() >= g_delay) ShowBox();
-        {
-            std::lock_guard lock(mutex_);
-            if (finished_ || ready()) break;
-            waiting_ = &loop;
-        }
-        // Before the box shows, input waits for the command's end; the box
-        // is modal, so afterwards only it takes input.
+        if (ended_.load(std::memory_order_acquire) || ready()) break;
+        // The window paints; its input is kept (KeptInput).
+        waiting_ = &loop;
         timer.start(box_ ? 100 : int(std::max<qint64>(1, g_delay - clock_.elapsed())));
-        loop.exec(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
         timer.stop();
-        std::lock_guard lock(mutex_);
         waiting_ = nullptr;
     }
 }
 
-void BackgroundWork::Wake() {
-    std::lock_guard lock(mutex_);
-    if (waiting_) QMetaObject::invokeMethod(waiting_, "quit", Qt::QueuedConnection);
+void BackgroundWork::Wake() { wakeTarget_->Wake(); }
+
+void BackgroundWork::WaitOnWorker(const std::function<bool()>& ready) {
+    job_.changed.Wait([&] { return job_.cancel.load() || ready(); });
+    ThrowIfCancelled();
 }
+
+void BackgroundWork::WakeWorker() { job_.changed.Raise(); }
 
 void BackgroundWork::Finish() {
     WaitUntil([] { return false; });
-    std::exception_ptr fault;
-    {
-        std::lock_guard lock(mutex_);
-        running_ = false;
-        fault = fault_;
-    }
+    std::exception_ptr fault = std::move(fault_);
     if (fault) std::rethrow_exception(fault);
     ThrowIfCancelled();
 }
 
-void BackgroundWork::WaitUntilFinished() {
-    std::unique_lock lock(mutex_);
-    ended_.wait(lock, [this] { return !running_ || finished_; });
-}
-
 namespace {
 
-// Keys typed while the command ran, before its box showed, reach the box
-// first; they were not meant for it, and an Enter or Esc among them would
-// cancel the command. The box takes keys only after a short while.
-class TypedAheadFilter : public QObject {
-public:
-    explicit TypedAheadFilter(QObject* parent) : QObject(parent) { shown_.start(); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const auto type = event->type();
-        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-        return key && shown_.elapsed() < 250;
-    }
-
-private:
-    QElapsedTimer shown_;
-};
+QString TimeLeft(qint64 seconds) {
+    if (seconds < 60) return QStringLiteral("Осталось примерно %1 с").arg(seconds);
+    if (seconds < 3600) return QStringLiteral("Осталось примерно %1 мин %2 с").arg(seconds / 60).arg(seconds % 60);
+    return QStringLiteral("Осталось примерно %1 ч %2 мин").arg(seconds / 3600).arg(seconds / 60 % 60);
+}
 
 }  // namespace
 
 void BackgroundWork::ShowBox() {
     focus_ = std::make_unique<FocusReturn>();
-    box_ = std::make_unique<QProgressDialog>(what_, QStringLiteral("Отмена"), 0, 1000, window_);
+    box_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Отмена"), 0, 1000, window_);
+    // A fixed box: no minimise or maximise button, no resizing.
+    box_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box_->setWindowTitle(QApplication::applicationName());
-    box_->setWindowModality(Qt::ApplicationModal);
     box_->setAutoClose(false);
     box_->setAutoReset(false);
     box_->setMinimumDuration(0);
-    QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { job_.cancel = true; });
+    box_->setLabelText(what_ + u'\n' + TimeLeft(99 * 3600 + 59 * 60));  // the widest it gets
+    box_->setFixedSize(box_->sizeHint());
+    QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { Cancel(); });
     UpdateBox();
     box_->show();
-    ++g_boxes;
-    // On the application: the keys go to whatever in the box has the focus.
-    QApplication::instance()->installEventFilter(new TypedAheadFilter(box_.get()));
 }
 
 void BackgroundWork::UpdateBox() {
-    const uint64_t done = job_.done.load(std::memory_order_relaxed);
-    box_->setValue(static_cast<int>(std::min<uint64_t>(done, total_) * 1000 / total_));
+    const uint64_t done = std::min<uint64_t>(job_.done.load(std::memory_order_relaxed), total_);
+    box_->setValue(static_cast<int>(done * 1000 / total_));
+    // The time left, once a second of work tells the pace.
+    QString left;
+    if (done > 0 && clock_.elapsed() >= 1000) {
+        const double ms = double(clock_.elapsed()) * double(total_ - done) / double(done);
+        left = TimeLeft(std::max<qint64>(1, qint64(ms / 1000 + 0.999)));
+    }
+    box_->setLabelText(what_ + u'\n' + left);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Long work of a command off the window's thread. The window keeps painting;
-// input waits until the command ends, as it would for a command that runs
-// on the window's thread. After about half a second a modal progress box
-// shows what runs, how far it is, and Cancel.
+// Long work of a command on the worker thread (Parallel.h). The window keeps
+// painting; its input is kept while the command runs and handled in order
+// once it has ended, as it would be for a command that runs on the window's
+// thread. After about half a second a progress box shows what runs, how far
+// it is, the time left, and Cancel.
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -12,8 +14,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <condition_variable>
 
 #include "Job.h"
 #include "MessageBoxes.h"
@@ -27,9 +27,9 @@ public:
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
-    // Runs `work` on a worker thread under this command's job (see Job.h) and
-    // waits for it; rethrows what it threw. Throws ECancelled once the user
-    // has cancelled.
+    // Runs `work` on the worker thread under this command's job (see Job.h)
+    // and waits for it; rethrows what it threw. Throws ECancelled once the
+    // user has cancelled.
     template <typename Work>
     auto Run(Work&& work) -> decltype(work()) {
         using Result = decltype(work());
@@ -49,27 +49,34 @@ public:
     // for it. One piece of work at a time.
     void Start(std::function<void()> work);
     void Finish();
-    // Waits as Finish does, but only until `ready()` holds or the work has
-    // ended; Finish then tells how it ended. The work calls Wake whenever it
-    // has made `ready()` hold.
+    // On the window's thread: waits as Finish does, but only until `ready()`
+    // holds or the work has ended; Finish then tells how it ended. The work
+    // calls Wake whenever it has made `ready()` hold.
     void WaitUntil(const std::function<bool()>& ready);
     void Wake();
+    // On the worker: waits until `ready()` holds; throws ECancelled when the
+    // command ends first. The window's thread calls WakeWorker whenever it
+    // has made `ready()` hold.
+    void WaitOnWorker(const std::function<bool()>& ready);
+    void WakeWorker();
 
-    // Progress the caller counted itself, between two Run calls.
+    // Progress the window's thread counted itself: what it has shown.
     void SetDone(uint64_t done);
     // Throws ECancelled when the user has cancelled.
     void ThrowIfCancelled() const;
 
-    // Whether a command's work is under way.
-    static bool Active();
-    // Whether the running command's progress box is showing.
-    static bool BoxShown();
+    // How long a chart should wait before it redraws, given the time since
+    // its last redraw; 0 when it may redraw now. While a command runs, its
+    // points so far are shown only once its progress box shows, and then at
+    // most twice a second: a redraw reads them all.
+    static int RedrawWait(const QElapsedTimer& sinceLastRedraw);
 
     // How long before the box shows; tests make it shorter.
     static void SetDelay(int milliseconds);
 
 private:
-    void WaitUntilFinished();  // without the event loop
+    friend class KeptInput;
+    void Cancel();
     void ShowBox();
     void UpdateBox();
 
@@ -78,12 +85,14 @@ private:
     uint64_t total_;
     Job job_;
     QElapsedTimer clock_;
-    // The piece of work under way, shared with the worker thread.
-    std::mutex mutex_;
-    bool running_ = false, finished_ = false;
+    // Set by the worker when the piece of work under way has ended, with
+    // what it threw; read by the window's thread once it has seen `ended_`.
+    std::atomic<bool> ended_{true};
     std::exception_ptr fault_;
-    QEventLoop* waiting_ = nullptr;  // the loop to wake when it ends
-    std::condition_variable ended_;
+    class WakeTarget;
+    std::unique_ptr<WakeTarget> wakeTarget_;  // the worker's wake-ups arrive here
+    QEventLoop* waiting_ = nullptr;    // the loop they end
+    bool closeWindow_ = false;         // the window's close control was used
 
     std::unique_ptr<FocusReturn> focus_;  // outlives the box
     std::unique_ptr<QProgressDialog> box_;

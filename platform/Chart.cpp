@@ -191,7 +191,7 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     const QCPGraphData* p = &*begin;
     const Columns column{range.lower, width / range.size(), width};
     std::vector<QCPGraphData> part[2];
-    bool parallel = count >= (size_t(1) << 16) && !BackgroundWork::Active();
+    bool parallel = count >= (size_t(1) << 16) && HelperFree();
     if (parallel) {
         // Split where a pixel column starts, so that no column is in both halves.
         const double middle = column(p[count / 2].key);
@@ -440,19 +440,9 @@ void Chart::PointsChanged() {
 void Chart::ScheduleRedraw(int milliseconds) {
     QTimer::singleShot(milliseconds, this, [this] {
         if (!pointsChanged_) return;
-        // While a command runs, its points so far are shown only once it
-        // has shown its progress box, and then at most twice a second: a
-        // redraw reads them all.
-        constexpr qint64 kInterval = 500;
-        if (BackgroundWork::Active()) {
-            if (!BackgroundWork::BoxShown()) {
-                ScheduleRedraw(100);
-                return;
-            }
-            if (sinceReplot_.isValid() && sinceReplot_.elapsed() < kInterval) {
-                ScheduleRedraw(int(kInterval - sinceReplot_.elapsed()));
-                return;
-            }
+        if (const int wait = BackgroundWork::RedrawWait(sinceReplot_)) {
+            ScheduleRedraw(wait);
+            return;
         }
         replot();
     });

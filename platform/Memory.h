@@ -9,8 +9,9 @@ public:
     EOutOfMemory() : Exception("Out of memory") {}
 };
 
-// The share of physical memory one command's data may take: half of it.
+// The share of physical memory one command's data may take: half of it,
+// unless SetMemoryBudget gave another.
 uint64_t MemoryBudget();
 
-// Throws EOutOfMemory when `bytes` do not fit in the budget.
-void CheckMemoryBudget(uint64_t bytes);
+// Makes the budget `bytes`; 0 goes back to half of physical memory. For tests.
+void SetMemoryBudget(uint64_t bytes);

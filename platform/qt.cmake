@@ -8,6 +8,7 @@ add_library(platform_qt STATIC
   Controls.cpp
   Chart.cpp
   Background.cpp
+  Samples.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 target_include_directories(platform_qt PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,5 +1,5 @@
 // The commands' fast paths against the commands done step by step: the same
-// points, label, fault and focus; cancelling a long command; the memory check.
+// points, label, fault and focus; cancelling a long command; the memory budget.
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -10,6 +10,7 @@
 #include "Background.h"
 #include "Gauss_Krist_3.h"
 #include "Literal.h"
+#include "Memory.h"
 #include "SourceFunc.h"
 #include "TextConvert.h"
 #include "UiTest.h"
@@ -101,6 +102,7 @@ private slots:
     }
     void cleanup() {
         BackgroundWork::SetDelay(500);
+        SetMemoryBudget(0);
         rec.reset();
         fx.reset();
     }
@@ -132,10 +134,10 @@ private slots:
         if (e.error) {
             QCOMPARE(rec->boxes.size(), size_t(1));
             QCOMPARE(rec->boxes[0].text, *e.error);
-            QCOMPARE(QApplication::focusWidget(), fx->Button("Button1"));
+            QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button1"));
         } else {
             QCOMPARE(rec->boxes.size(), size_t(0));
-            QCOMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+            QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
         }
     }
 
@@ -167,7 +169,7 @@ private slots:
         QCOMPARE(fx->Label("Label5")->text(), label);
         QCOMPARE(rec->boxes.size(), size_t(error.isEmpty() ? 0 : 1));
         if (!error.isEmpty()) QCOMPARE(rec->boxes[0].text, error);
-        QCOMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
     }
 
     void cancelledIntegralChangesNothing() {
@@ -184,15 +186,18 @@ private slots:
     }
 
     void cancelledApproximateKeepsThePointsSoFar() {
+        // So many steps that the command cannot end before the Cancel; the
+        // budget keeps what it would reserve small.
+        SetMemoryBudget(uint64_t(1) << 30);
         BackgroundWork::SetDelay(0);
         fx->Button("Button1")->setFocus();
-        fx->SetFields("4", "7", "50", "20000000");
+        fx->SetFields("4", "7", "50", "2147483647");
         Canceller cancel([this] { return fx->Series(1)->Count() > 0; });
         QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
         QVERIFY(cancel.sawBox);
         QCOMPARE(rec->boxes.size(), size_t(0));
         const size_t kept = fx->Series(1)->Count();
-        QVERIFY(kept > 0 && kept < 20000001);
+        QVERIFY(kept > 0 && kept < (size_t(1) << 30) / 32);
         QCOMPARE(fx->Series(2)->Count(), kept);
         // The first points, as the command computed them.
         QCOMPARE(fx->Series(1)->X(0), 4.0);
@@ -211,16 +216,76 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
     }
 
-    void hugeStepCountIsRefusedBeforeAnyChange() {
+    // The fault the command meets first wins over the memory it would need
+    // later: with A = B the first polynomial divides 0 by 0.
+    void earlierFaultWinsOverAHugeStepCount_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("A = B = 5, n = 6") << QStringList{"5", "5", "6", "2147483646"};
+        QTest::newRow("A = B = -2,5, n = 50") << QStringList{"-2,5", "-2,5", "50", "2147483647"};
+    }
+    void earlierFaultWinsOverAHugeStepCount() {
+        QFETCH(QStringList, fields);
+        SetDecimalSeparator(',');
         fx->Button("Button1")->setFocus();
-        fx->SetFields("4", "7", "6", "2147483647");
+        fx->SetFields(fields[0], fields[1], fields[2], fields[3]);
         QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
-        QCOMPARE(rec->boxes[0].text, QStringLiteral("Out of memory."));
-        QCOMPARE(fx->Series(1)->Count(), size_t(101));
-        QCOMPARE(fx->Series(1)->X(0), 4.0);
-        QCOMPARE(QApplication::focusWidget(), fx->Button("Button1"));
+        QCOMPARE(rec->boxes[0].text, QStringLiteral("Invalid floating point operation."));
+        QCOMPARE(fx->Series(1)->Count(), size_t(1));
+        QCOMPARE(fx->Series(1)->X(0), double(StrToFloat(fields[0].toStdString())));
+        QCOMPARE(fx->Series(2)->Count(), size_t(0));
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button1"));
+    }
+
+    // "Out of memory." at the first sample whose points do not fit: the
+    // points before it stay, and a fault at an earlier sample wins.
+    void outOfMemoryAtTheSampleWhereTheBudgetEnds_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<qulonglong>("fit");  // samples the budget holds
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qulonglong>("points");
+        const QString memory = QStringLiteral("Out of memory."), zero = QStringLiteral("Floating point division by zero.");
+        QTest::newRow("defaults, M = 10^5") << QStringList{"4", "7", "6", "100000"} << 1000ull << memory << 1000ull;
+        QTest::newRow("room for all but the last")
+            << QStringList{"4", "7", "6", "300000"} << 300000ull << memory << 300000ull;
+        QTest::newRow("A > B") << QStringList{"7", "4", "6", "100000"} << 70000ull << memory << 70000ull;
+        QTest::newRow("a fault before the budget ends")
+            << QStringList{"-1", "1", "2", "200000"} << 100001ull << zero << 100000ull;
+        QTest::newRow("the budget ends before the fault")
+            << QStringList{"-1", "1", "2", "200000"} << 100000ull << memory << 100000ull;
+    }
+    void outOfMemoryAtTheSampleWhereTheBudgetEnds() {
+        QFETCH(QStringList, fields);
+        QFETCH(qulonglong, fit);
+        QFETCH(QString, error);
+        QFETCH(qulonglong, points);
+        fx->Series(1)->Clear();
+        fx->Series(2)->Clear();
+        const Expected all =
+            LiteralApproximate(fx->Series(1), fx->Series(2), StrToFloat(fields[0].toStdString()),
+                               StrToFloat(fields[1].toStdString()), StrToInt(fields[2].toStdString()),
+                               StrToInt(fields[3].toStdString()));
+        SetMemoryBudget(fit * 2 * sizeof(QCPGraphData));
+        fx->Button("Button1")->setFocus();
+        fx->SetFields(fields[0], fields[1], fields[2], fields[3]);
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
+        QCOMPARE(rec->boxes[0].text, error);
+        // The first `points` samples in order of t, kept by x.
+        const bool falling = StrToFloat(fields[0].toStdString()) > StrToFloat(fields[1].toStdString());
+        for (int i : {1, 2}) {
+            const LineSeries* s = fx->Series(i);
+            const auto& x = i == 1 ? all.x1 : all.x2;
+            const auto& y = i == 1 ? all.y1 : all.y2;
+            QCOMPARE(s->Count(), size_t(points));
+            for (size_t k = 0; k < points; ++k) {
+                const size_t at = falling ? x.size() - points + k : k;
+                if (s->X(k) != x[at] || s->Y(k) != y[at]) QFAIL(qPrintable(QString("series %1, point %2").arg(i).arg(k)));
+            }
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button1"));
     }
 
     void shortCommandsShowNoBox() {

@@ -1,0 +1,262 @@
+// Input during a long command: kept, and handled in order once the command
+// has ended; only the progress box's own Esc, Cancel and close control reach
+// the box. The progress box itself: its form and what its bar counts.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "Background.h"
+#include "Gauss_Krist_3.h"
+#include "Memory.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+#include "UiTest.h"
+
+namespace {
+
+QProgressDialog* ProgressBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// Calls `step` from a timer, that is, from inside a running command's event
+// loop, until it returns true.
+class During : public QObject {
+public:
+    explicit During(std::function<bool()> step) {
+        connect(&timer_, &QTimer::timeout, this, [this, step] {
+            if (step()) timer_.stop(), done = true;
+        });
+        timer_.start(5);
+    }
+    bool done = false;
+
+private:
+    QTimer timer_;
+};
+
+QString IntegralLabel(const char* a, const char* b, int M) {
+    return QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(GaussIntegral(M, SourceFunc, StrToFloat(a), StrToFloat(b))));
+}
+
+}  // namespace
+
+class LongCommandTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        fx = std::make_unique<FormFixture>();
+        QVERIFY(fx->active);
+        rec = std::make_unique<BoxRecorder>();
+        SetDecimalSeparator('.');
+    }
+    void cleanup() {
+        BackgroundWork::SetDelay(500);
+        SetMemoryBudget(0);
+        rec.reset();
+        fx.reset();
+    }
+
+    // Enter, Enter, Enter from Edit4 runs both commands, also when the third
+    // Enter comes while the first command runs, before or after its box shows.
+    void enterChainRunsBothCommands_data() {
+        QTest::addColumn<bool>("afterTheBox");
+        QTest::newRow("third Enter before the box") << false;
+        QTest::newRow("third Enter to the box") << true;
+    }
+    void enterChainRunsBothCommands() {
+        QFETCH(bool, afterTheBox);
+        BackgroundWork::SetDelay(afterTheBox ? 0 : 60000);
+        fx->SetFields("4", "7", "50", "2000000");
+        fx->Edit(4)->setFocus();
+        QTest::keyClick(fx->Edit(4), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), fx->Button("Button1"));
+        During third([&] {
+            QProgressDialog* box = ProgressBox();
+            if (afterTheBox != bool(box)) return false;
+            QWidget* to = box ? (box->focusWidget() ? box->focusWidget() : box) : QApplication::focusWidget();
+            QTest::keyClick(to, Qt::Key_Return);
+            return true;
+        });
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QVERIFY(third.done);
+        QCOMPARE(fx->Series(1)->Count(), size_t(2000001));
+        QTRY_COMPARE(fx->Label("Label5")->text(), IntegralLabel("4", "7", 2000000));
+        QCOMPARE(fx->Series(1)->Count(), size_t(2000001));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+    }
+
+    // A click into a field and keys typed during the command arrive after
+    // it, in order: the click puts the focus in the field (after the command
+    // moved it to Button2), the digits go into it, the letter shows its notice.
+    void clickAndKeysArriveAfterTheCommand() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "50", "2000000");
+        KeyEdit* edit = fx->Edit(3);
+        During typing([&] {
+            if (!ProgressBox()) return false;
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1x2"));
+            return true;
+        });
+        fx->Button("Button1")->setFocus();
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QVERIFY(typing.done);
+        QCOMPARE(fx->Series(1)->Count(), size_t(2000001));
+        QCOMPARE(edit->text(), QStringLiteral("50"));  // nothing yet
+        QTRY_COMPARE(edit->text(), QStringLiteral("5012"));
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        QCOMPARE(rec->boxes[0].text, QStringLiteral("Вводить можно только цифры!"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    }
+
+    // A kept Enter that runs the next command: the input kept behind it
+    // waits until that command has ended too, and then arrives in order.
+    void inputBehindAReplayedCommandWaitsForIt() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "50", "2000000");
+        KeyEdit* edit = fx->Edit(3);
+        // QTest's mouse clock moves 1 ms an event: without a pause the click
+        // would pair with the last test's into a double click.
+        QTest::mouseMove(edit, QPoint(1, 1), 500);
+        During typing([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+            return true;
+        });
+        fx->Button("Button1")->setFocus();
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QVERIFY(typing.done);
+        bool sawIntegral = false;
+        QString early;
+        During watch([&] {
+            if (!ProgressBox()) return false;
+            sawIntegral = true;
+            if (edit->text() != QStringLiteral("50")) early = edit->text();
+            return false;
+        });
+        QTRY_COMPARE(fx->Label("Label5")->text(), IntegralLabel("4", "7", 2000000));
+        QTRY_COMPARE(edit->text(), QStringLiteral("501"));
+        QVERIFY(sawIntegral);
+        QCOMPARE(early, QString());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    }
+
+    // Enter typed to the box waits for the window; Esc cancels. The Enter
+    // then presses Button2 again, which by then integrates over few steps.
+    void escCancelsEnterDoesNot() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        int ticks = 0;
+        During keys([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            if (++ticks == 1) {
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+                return false;
+            }
+            if (ticks < 5) return false;  // still running after the Enter
+            fx->Edit(4)->setText("1000");
+            QTest::keyClick(box, Qt::Key_Escape);
+            return true;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(keys.done);
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+        QTRY_COMPARE(fx->Label("Label5")->text(), IntegralLabel("4", "7", 1000));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+    }
+
+    // The box is fixed, without minimise and maximise buttons; its bar counts
+    // the points the chart holds, not the samples computed ahead of them.
+    void progressBoxFormAndCount() {
+        BackgroundWork::SetDelay(0);
+        constexpr int M = 20000000;
+        fx->SetFields("4", "7", "50", QString::number(M));
+        int checks = 0;
+        QString mismatch;
+        During watch([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            const Qt::WindowFlags flags = box->windowFlags();
+            if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) mismatch = "min/max button";
+            if (!(flags & Qt::WindowCloseButtonHint)) mismatch = "no close button";
+            if (box->minimumSize() != box->maximumSize()) mismatch = "resizable";
+            const int drawn = int(fx->Series(1)->Count() * 1000 / (uint64_t(M) + 1));
+            if (box->value() != drawn)
+                mismatch = QString("bar %1 against %2 drawn").arg(box->value()).arg(drawn);
+            ++checks;
+            return !mismatch.isEmpty();
+        });
+        fx->Button("Button1")->setFocus();
+        QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);
+        QCOMPARE(mismatch, QString());
+        QVERIFY(checks > 0);
+        QCOMPARE(fx->Series(1)->Count(), size_t(M) + 1);
+    }
+
+    // Once a second of work tells the pace, the box tells the time left.
+    void progressBoxShowsTheTimeLeft() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        QString text;
+        During watch([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            text = box->findChild<QLabel*>()->text();
+            if (!text.contains(QStringLiteral("Осталось примерно"))) return false;
+            box->findChild<QPushButton*>()->click();
+            return true;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(watch.done);
+        QVERIFY2(QRegularExpression(QStringLiteral("Осталось примерно \\d+ (ч \\d+ мин|мин \\d+ с|с)$")).match(text).hasMatch(),
+                 qPrintable(text));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // The window's close control during a command cancels it and closes the
+    // window at once.
+    void closeControlClosesPromptly() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        QElapsedTimer clock;
+        During close([&] {
+            if (!ProgressBox()) return false;
+            clock.start();
+            QCloseEvent event;
+            QApplication::sendEvent(fx->form->windowHandle(), &event);  // as the window system sends it
+            return true;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(close.done);
+        QTRY_VERIFY(!fx->form->isVisible());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+private:
+    std::unique_ptr<FormFixture> fx;
+    std::unique_ptr<BoxRecorder> rec;
+};
+
+UI_TEST_MAIN(LongCommandTest)
+#include "LongCommandTest.moc"
