@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "Approximation.h"
 #include "Background.h"
 #include "Gauss_Krist_3.h"
 #include "Literal.h"
@@ -30,11 +31,7 @@ Expected LiteralApproximate(const LineSeries* s1, const LineSeries* s2, Extended
     for (size_t i = 0; i < s2->Count(); ++i) e.x2.push_back(s2->X(i)), e.y2.push_back(s2->Y(i));
     TNodeArray X{}, Y{};
     try {
-        const Extended h = fpu::Div(fpu::Sub(B, A), n - 1);
-        for (int i = 1; i <= n; ++i) {
-            X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
-            Y[i - 1] = literal::SourceFunc(X[i - 1]);
-        }
+        MakeNodes(literal::SourceFunc, A, B, n, X, Y);
     } catch (const std::exception& fault) {
         e.error = QString::fromStdString(ErrorBoxText(fault.what()));
         return e;

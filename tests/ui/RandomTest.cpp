@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "Approximation.h"
 #include "Literal.h"
 #include "TextConvert.h"
 #include "UiTest.h"
@@ -66,11 +67,7 @@ struct Model {
         if (M < 2) return Notice(kSteps);
         TNodeArray X{}, Y{};
         try {
-            const Extended h = fpu::Div(fpu::Sub(B, A), n - 1);
-            for (int i = 1; i <= n; ++i) {
-                X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
-                Y[i - 1] = literal::SourceFunc(X[i - 1]);
-            }
+            MakeNodes(literal::SourceFunc, A, B, n, X, Y);
         } catch (const std::exception& fault) {
             return Error(fault);
         }
