@@ -82,11 +82,18 @@ inline uint16_t StatusAfterMemory() {
     return sw;
 }
 
+// Makes the compiler take `value` as changed here, so that no arithmetic on
+// it starts before this point.
+template <class T>
+inline void Pin(T& value) {
+    asm volatile("" : "+m"(value));
+}
+
 // The status word before any arithmetic on `values` or on memory.
 template <class... T>
 inline uint16_t StatusBefore(T&... values) {
     const uint16_t sw = StatusAfterMemory();
-    ([&] { asm volatile("" : "+m"(values)); }(), ...);
+    (Pin(values), ...);
     return sw;
 }
 
