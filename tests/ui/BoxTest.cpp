@@ -65,14 +65,11 @@ protected:
 
 }  // namespace
 
-class BoxTest : public QObject {
+class BoxTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() {
-        fx = std::make_unique<FormFixture>();
-        QVERIFY(fx->active);
-    }
-    void cleanup() { fx.reset(); }
+    void init() { QVERIFY(OpenWindow(false)); }
+    void cleanup() { CloseWindow(); }
 
     void noticeBoxShownAndClosed() {
         fx->Edit(1)->clear();
@@ -202,9 +199,6 @@ private slots:
         QApplication::sendEvent(qApp, &ev);
         QCOMPARE(DecimalSeparator(), system);
     }
-
-private:
-    std::unique_ptr<FormFixture> fx;
 };
 
 UI_TEST_MAIN(BoxTest)

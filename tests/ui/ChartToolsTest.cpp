@@ -64,18 +64,11 @@ QColor RedAt(const QImage& image, QPoint at, int radius) {
 
 }  // namespace
 
-class ChartToolsTest : public QObject {
+class ChartToolsTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() {
-        fx = std::make_unique<FormFixture>();
-        QVERIFY(fx->active);
-        rec = std::make_unique<BoxRecorder>();
-    }
-    void cleanup() {
-        rec.reset();
-        fx.reset();
-    }
+    void init() { QVERIFY(OpenWindow()); }
+    void cleanup() { CloseWindow(); }
 
     void namesAndTooltips() {
         const char* fields[][2] = {{"Edit1", "A"}, {"Edit2", "B"}, {"Edit3", "n"}, {"Edit4", "M"}};
@@ -380,10 +373,6 @@ private slots:
             if (a->text() == QStringLiteral("Показать всё")) a->trigger();
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));
     }
-
-private:
-    std::unique_ptr<FormFixture> fx;
-    std::unique_ptr<BoxRecorder> rec;
 };
 
 UI_TEST_MAIN(ChartToolsTest)

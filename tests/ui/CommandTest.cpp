@@ -25,18 +25,11 @@ private:
 
 }  // namespace
 
-class CommandTest : public QObject {
+class CommandTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() {
-        fx = std::make_unique<FormFixture>();
-        QVERIFY(fx->active);
-        rec = std::make_unique<BoxRecorder>();
-    }
-    void cleanup() {
-        rec.reset();
-        fx.reset();
-    }
+    void init() { QVERIFY(OpenWindow()); }
+    void cleanup() { CloseWindow(); }
 
     void defaultsApproximate() {
         Button("Button1")->click();
@@ -234,9 +227,6 @@ private slots:
 
 private:
     QAbstractButton* Button(const QString& name) const { return fx->Button(name.toLatin1().constData()); }
-
-    std::unique_ptr<FormFixture> fx;
-    std::unique_ptr<BoxRecorder> rec;
 };
 
 UI_TEST_MAIN(CommandTest)

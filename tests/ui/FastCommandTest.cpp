@@ -83,13 +83,11 @@ private:
 
 }  // namespace
 
-class FastCommandTest : public QObject {
+class FastCommandTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        fx = std::make_unique<FormFixture>();
-        QVERIFY(fx->active);
-        rec = std::make_unique<BoxRecorder>();
+        QVERIFY(OpenWindow());
         SetDecimalSeparator('.');
         // Something on the chart and in the label, so that what a command
         // leaves alone shows.
@@ -97,12 +95,7 @@ private slots:
         fx->Button("Button2")->click();
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
-    void cleanup() {
-        BackgroundWork::SetDelay(500);
-        SetMemoryBudget(0);
-        rec.reset();
-        fx.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     void approximateEqualsTheStepByStepCommand_data() {
         QTest::addColumn<QStringList>("fields");
@@ -291,10 +284,6 @@ private slots:
         fx->Button("Button2")->click();
         QVERIFY(!watch.sawBox);
     }
-
-private:
-    std::unique_ptr<FormFixture> fx;
-    std::unique_ptr<BoxRecorder> rec;
 };
 
 UI_TEST_MAIN(FastCommandTest)

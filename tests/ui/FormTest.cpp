@@ -18,14 +18,11 @@ const QString kIntNotice = QStringLiteral("Вводить можно тольк�
 
 }  // namespace
 
-class FormTest : public QObject {
+class FormTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void init() {
-        fx = std::make_unique<FormFixture>();
-        QVERIFY(fx->active);
-    }
-    void cleanup() { fx.reset(); }
+    void init() { QVERIFY(OpenWindow(false)); }
+    void cleanup() { CloseWindow(); }
 
     void windowAndControls() {
         TForm1& f = *fx->form;
@@ -405,9 +402,6 @@ private slots:
         QTest::mouseClick(fx->Button("BitBtn1"), Qt::LeftButton);
         QVERIFY(!fx->form->isVisible());
     }
-
-private:
-    std::unique_ptr<FormFixture> fx;
 };
 
 UI_TEST_MAIN(FormTest)

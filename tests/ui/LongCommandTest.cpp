@@ -48,21 +48,14 @@ QString IntegralLabel(const char* a, const char* b, int M) {
 
 }  // namespace
 
-class LongCommandTest : public QObject {
+class LongCommandTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
-        fx = std::make_unique<FormFixture>();
-        QVERIFY(fx->active);
-        rec = std::make_unique<BoxRecorder>();
+        QVERIFY(OpenWindow());
         SetDecimalSeparator('.');
     }
-    void cleanup() {
-        BackgroundWork::SetDelay(500);
-        SetMemoryBudget(0);
-        rec.reset();
-        fx.reset();
-    }
+    void cleanup() { CloseWindow(); }
 
     // Enter, Enter, Enter from Edit4 runs both commands, also when the third
     // Enter comes while the first command runs, before or after its box shows.
@@ -252,10 +245,6 @@ private slots:
         QCOMPARE(fx->Label("Label5")->text(), QString());
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
-
-private:
-    std::unique_ptr<FormFixture> fx;
-    std::unique_ptr<BoxRecorder> rec;
 };
 
 UI_TEST_MAIN(LongCommandTest)

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Application.h"
+#include "Background.h"
 #include "Chart.h"
 #include "Controls.h"
 #include "Extended.h"
+#include "Memory.h"
 #include "MessageBoxes.h"
 #include "Unit1.h"
 
@@ -62,6 +64,27 @@ public:
 
     std::unique_ptr<TForm1> form;
     bool active = false;
+};
+
+// The base of the window tests: each case opens a fresh, active window,
+// with a recorder in place of the boxes where the case reads them, and
+// leaves the box delay and the memory budget as it found them.
+class WindowTest : public QObject {
+protected:
+    bool OpenWindow(bool recordBoxes = true) {
+        fx = std::make_unique<FormFixture>();
+        if (recordBoxes) rec = std::make_unique<BoxRecorder>();
+        return fx->active;
+    }
+    void CloseWindow() {
+        BackgroundWork::SetDelay(500);
+        SetMemoryBudget(0);
+        rec.reset();
+        fx.reset();
+    }
+
+    std::unique_ptr<FormFixture> fx;
+    std::unique_ptr<BoxRecorder> rec;
 };
 
 // The test's main with the program's own application object.
