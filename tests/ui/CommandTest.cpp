@@ -7,10 +7,6 @@
 
 namespace {
 
-const QString kAllFields = QStringLiteral("Ошибка ввода данных!\nВсе поля должны быть заполнены!");
-const QString kFields = QStringLiteral("Ошибка ввода данных!\nПоля должны быть заполнены!");
-const QString kNodes = QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50");
-const QString kSteps = QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647");
 const QString kZeroDivide = QStringLiteral("Floating point division by zero.");
 
 // Keeps the decimal separator of the test and restores the previous one.

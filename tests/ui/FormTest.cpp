@@ -11,13 +11,6 @@
 
 #include "UiTest.h"
 
-namespace {
-
-const QString kRealNotice = QStringLiteral("Вводить можно только цифры,запятую и минус!");
-const QString kIntNotice = QStringLiteral("Вводить можно только цифры!");
-
-}  // namespace
-
 class FormTest : public WindowTest {
     Q_OBJECT
 private slots:

@@ -15,13 +15,6 @@
 
 namespace {
 
-const QString kRealNotice = QStringLiteral("Вводить можно только цифры,запятую и минус!");
-const QString kIntNotice = QStringLiteral("Вводить можно только цифры!");
-const QString kAllFields = QStringLiteral("Ошибка ввода данных!\nВсе поля должны быть заполнены!");
-const QString kFields = QStringLiteral("Ошибка ввода данных!\nПоля должны быть заполнены!");
-const QString kNodes = QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50");
-const QString kSteps = QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647");
-
 // Commands stay short: no progress box, no memory refusal.
 constexpr int kMaxSteps = 2000;
 

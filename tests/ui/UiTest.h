@@ -16,6 +16,14 @@
 #include "MessageBoxes.h"
 #include "Unit1.h"
 
+// The notices as the boxes show them (the carriage return as a line break).
+inline const QString kRealNotice = QStringLiteral("Вводить можно только цифры,запятую и минус!");
+inline const QString kIntNotice = QStringLiteral("Вводить можно только цифры!");
+inline const QString kAllFields = QStringLiteral("Ошибка ввода данных!\nВсе поля должны быть заполнены!");
+inline const QString kFields = QStringLiteral("Ошибка ввода данных!\nПоля должны быть заполнены!");
+inline const QString kNodes = QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50");
+inline const QString kSteps = QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647");
+
 struct ShownBox {
     BoxKind kind;
     QString caption;
