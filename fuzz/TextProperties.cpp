@@ -76,6 +76,25 @@ std::string WithSeparator(std::string text, char separator) {
     return text;
 }
 
+// The shortest text of `value`, decorated by `how`, under either separator:
+// accepted, and read back to a value that `same` takes for `value`.
+template <class T, class Same>
+void CheckShortestText(T value, uint8_t how, const std::string& kind, const Same& same) {
+    char buf[64];
+    const std::string shortest(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    for (char separator : kSeparators) {
+        SetDecimalSeparator(separator);
+        const std::string text = Decorated(WithSeparator(shortest, separator), how, true);
+        Extended v;
+        try {
+            v = StrToFloat(text);
+        } catch (const std::exception& e) {
+            Fail(kind + " text " + Quoted(text) + " rejected: " + e.what());
+        }
+        if (!same(v)) Fail(kind + " text " + Quoted(text) + " read back as another value");
+    }
+}
+
 // The shortest text of an extended value reads back to it exactly, and that
 // of a double to within half its last place, under either separator.
 void CheckFloatRoundTrip(Bytes& in) {
@@ -95,44 +114,19 @@ void CheckFloatRoundTrip(Bytes& in) {
                           (expByte & 2 ? -1 : 1);
     const uint8_t how = in.Next();
 
-    char buf[64];
-    if (std::isfinite(d)) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, d);
-        const std::string shortest(buf, r.ptr);
-        for (char separator : kSeparators) {
-            SetDecimalSeparator(separator);
-            const std::string text = Decorated(WithSeparator(shortest, separator), how, true);
-            Extended v;
-            try {
-                v = StrToFloat(text);
-            } catch (const std::exception& e) {
-                Fail("double text " + Quoted(text) + " rejected: " + e.what());
-            }
-            // The text is read to the nearest extended value, which may lie
-            // exactly halfway to the next double: within half a double's unit
-            // in the last place of d, bounds included.
+    // The exact round trip for extended values. The text of a double is read
+    // to the nearest extended value, which may lie exactly halfway to the
+    // next double: within half a double's unit in the last place of d,
+    // bounds included.
+    if (std::isfinite(d))
+        CheckShortestText(d, how, "double", [d](Extended v) {
             const long double next = std::nextafter(d, v > d ? HUGE_VAL : -HUGE_VAL);
-            if (std::signbit(v) != std::signbit(d) ||
-                !(std::fabs(v - d) <= std::fabs(next - static_cast<long double>(d)) / 2))
-                Fail("double text " + Quoted(text) + " read back as another value");
-        }
-    }
-    if (std::isfinite(x)) {
-        const auto r = std::to_chars(buf, buf + sizeof buf, x);
-        const std::string shortest(buf, r.ptr);
-        for (char separator : kSeparators) {
-            SetDecimalSeparator(separator);
-            const std::string text = Decorated(WithSeparator(shortest, separator), how, true);
-            Extended v;
-            try {
-                v = StrToFloat(text);
-            } catch (const std::exception& e) {
-                Fail("extended text " + Quoted(text) + " rejected: " + e.what());
-            }
-            if (v != x || std::signbit(v) != std::signbit(x))
-                Fail("extended text " + Quoted(text) + " read back as another value");
-        }
-    }
+            return std::signbit(v) == std::signbit(d) &&
+                   std::fabs(v - d) <= std::fabs(next - static_cast<long double>(d)) / 2;
+        });
+    if (std::isfinite(x))
+        CheckShortestText(x, how, "extended",
+                          [x](Extended v) { return v == x && std::signbit(v) == std::signbit(x); });
 }
 
 // The decimal text of an int, and its 32-bit pattern in hex, read back to it.
