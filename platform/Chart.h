@@ -7,56 +7,17 @@
 #include <QPointer>
 
 #include "Extended.h"
-#include "Point.h"
+#include "Series.h"
 
 #include <cstddef>
 #include <vector>
 
-class Chart;
 class QMenu;
-class SeriesData;
 
 // A picture of the chart that could not be written.
 class EWriteError : public Exception {
 public:
     using Exception::Exception;
-};
-
-// One line series. Its points live only in the graph's data container.
-class LineSeries {
-public:
-    // Removes all points.
-    void Clear();
-    // Adds one point: appended when x is not below the last x, otherwise
-    // inserted after the last point whose x is <= x (equal x keep arrival order).
-    void AddXY(double x, double y);
-    // Adds `count` points in arrival order by the same rule, in one merge.
-    void AddPoints(const Point* points, size_t count);
-    // Room for `count` points in all, so that adding them does not reallocate.
-    void Reserve(size_t count);
-
-    size_t Count() const;
-    // Points the storage holds room for, spare room at both ends included.
-    size_t Capacity() const;
-    double X(size_t i) const;
-    double Y(size_t i) const;
-
-    QCPGraph* Graph() const { return graph_; }
-    QString Title() const { return graph_->name(); }
-    QColor Color() const { return graph_->pen().color(); }
-
-private:
-    friend class Chart;
-    LineSeries(Chart* chart, const QString& title, const QColor& color);
-    void Changed();
-    // The y range, kept as points come so that fitting the axes does not
-    // read every point again.
-    void Widen(double low, double high, size_t count);
-    double lowY_ = 0, highY_ = 0;
-
-    Chart* chart_;
-    QCPGraph* graph_;
-    SeriesData* data_;  // owned by graph_
 };
 
 class Chart : public QCustomPlot {
@@ -69,7 +30,9 @@ public:
     QString title() const;
     void setTitle(const QString& text);
 
-    LineSeries* AddSeries(const QString& title, const QColor& color);
+    // A new line, named `title` in the legend and `readoutName` in the
+    // readout (the legend's title where it is empty).
+    LineSeries* AddSeries(const QString& title, const QColor& color, const QString& readoutName = QString());
     int SeriesCount() const { return int(series_.size()); }
     LineSeries* Series(int i) const { return series_.at(size_t(i)); }
 
@@ -105,6 +68,7 @@ protected:
 
 private:
     friend class LineSeries;
+    void BuildTools();
     void PointsChanged();
     void ShowReadout(const QPoint& pos);
     void HideReadout();

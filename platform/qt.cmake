@@ -7,6 +7,8 @@ add_library(platform_qt STATIC
   MessageBoxes.cpp
   Controls.cpp
   Chart.cpp
+  ChartTools.cpp
+  Series.cpp
   Background.cpp
   Samples.cpp
 )
