@@ -30,14 +30,13 @@ public:
 
     void Append(const QCPGraphData& p) { mData.append(p); }
 
-    // Appends `count` points in one piece: the list copies a primitive type
-    // such as the point with one memcpy.
+    // Appends `count` points in one piece: the list copies and moves a
+    // primitive type such as the point with memcpy.
     void Append(const Point* p, size_t count) {
         static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
                       offsetof(Point, y) == offsetof(QCPGraphData, value));
         const auto* from = reinterpret_cast<const QCPGraphData*>(p);
-        using Iterator = QVector<QCPGraphData>::const_iterator;
-        mData.append(Iterator(from), Iterator(from + count));
+        mData.append(QList<QCPGraphData>(from, from + count));
     }
 
     // Room for `count` points in front of the first one. Uses the spare
