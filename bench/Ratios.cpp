@@ -7,11 +7,21 @@
 
 namespace {
 
+// Google Benchmark 1.8 replaced the run's error_occurred with skipped, which
+// also marks a skip without an error; Debian 12 has 1.7, Debian 13 1.9.
+template <class Run>
+bool Skipped(const Run& run) {
+    if constexpr (requires { run.skipped; })
+        return static_cast<bool>(run.skipped);
+    else
+        return run.error_occurred;
+}
+
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            if (!Skipped(run) && run.run_type == Run::RT_Iteration)
                 seconds[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);

@@ -2,10 +2,15 @@
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 
+# The Debian release this runs on (bookworm, trixie).
+release() ( . /etc/os-release && echo "${VERSION_CODENAME:-}" )
+
 install_missing() {
-  local missing=()
-  while read -r pkg; do
+  local missing=() this; this=$(release)
+  while read -r pkg only; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    # "NAME RELEASE" is a name only that release has.
+    [[ -z "$only" || "$only" == \#* || "$only" == "$this" ]] || continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
   done < "$here/packages"
   [[ ${#missing[@]} -eq 0 ]] && return 0

@@ -53,12 +53,12 @@ tree() {
 }
 
 # Runs the installed executable from an empty folder of its own, with the
-# environment a desktop session gives it (a private runtime folder) and
-# nothing of the build tree's.
+# environment a desktop session gives it (a private runtime folder, a UTF-8
+# locale) and nothing of the build tree's.
 run_installed() {
   local prefix=$1; shift
   local dir; dir=$(mktemp -d)
-  (cd "$dir" && env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH XDG_RUNTIME_DIR="$dir" "$@" "$prefix/bin/newton-gauss")
+  (cd "$dir" && env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 XDG_RUNTIME_DIR="$dir" "$@" "$prefix/bin/newton-gauss")
   local rc=$?
   rm -rf "$dir"
   return $rc
@@ -115,11 +115,13 @@ package() {
   local deb; deb=$(ls "$out"/newton-gauss_*.deb) || fail "no package in $out"
   local depends; depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
-  # The libraries come from the executable's links; the translations it loads are named by hand.
+  # The libraries come from the executable's links, by the names of the
+  # release it was built on (Debian 13 adds t64 to some); the translations it
+  # loads are named by hand.
   local names pkg
   names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for pkg in libqt6widgets6 libqcustomplot2.1-qt6 libc6 qt6-translations-l10n; do
-    grep -qx -- "$pkg" <<<"$names" || fail "Depends lacks $pkg"
+  for pkg in 'libqt6widgets6(t64)?' 'libqcustomplot2\.1-qt6(t64)?' libc6 qt6-translations-l10n; do
+    grep -Eqx -- "$pkg" <<<"$names" || fail "Depends lacks $pkg"
   done
   local field
   for field in Maintainer Section Description Installed-Size; do
