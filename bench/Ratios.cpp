@@ -7,11 +7,21 @@
 
 namespace {
 
+// Whether a run ended with an error: the library's 1.8 renamed the member
+// that tells it from error_occurred to skipped.
+template <typename Run>
+bool Failed(const Run& run) {
+    if constexpr (requires { run.skipped; })
+        return bool(run.skipped);
+    else
+        return run.error_occurred;
+}
+
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            if (!Failed(run) && run.run_type == Run::RT_Iteration)
                 seconds[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
