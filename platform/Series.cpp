@@ -188,16 +188,32 @@ void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tai
 
 // The first points, sorted; the reservation goes in front of them when the
 // points come from the right.
-void LineSeries::Start(const QCPGraphData* sorted, size_t count, bool fromTheRight) {
+void LineSeries::Start(const Points& sorted, bool fromTheRight) {
+    const size_t count = size_t(sorted.size());
     const size_t capacity = std::max(reserved_, count);
-    const bool front = fromTheRight && RoomInFrontPossible(sorted[0].key);
+    reserved_ = 0;
+    const size_t front = fromTheRight && RoomInFrontPossible(sorted[0].key) ? capacity - count : 0;
+    if (capacity <= capacity_) {
+        // The storage kept from before the series was cleared: fresh memory
+        // costs a page fault per page on first touch. Added to the empty
+        // container one by one, points go into the list it kept.
+        if (front == 0) {
+            data_->add(sorted[0]);
+            Append(sorted, 1);
+            return;
+        }
+        for (size_t i = 0; i < front; ++i) data_->add(kFiller);
+        data_->add(sorted, true);
+        data_->removeBefore(kFillerLimit);
+        front_ = front;
+        return;
+    }
     try {
-        Relayout(capacity, front ? capacity - count : 0, sorted, count);
+        Relayout(capacity, front, sorted.constData(), count);
     } catch (const std::bad_alloc&) {
         // The reservation is only a hint: the points then grow the storage.
-        Relayout(count, 0, sorted, count);
+        Relayout(count, 0, sorted.constData(), count);
     }
-    reserved_ = 0;
 }
 
 // Spare room is moved to the end that needs it; storage too small grows
@@ -216,14 +232,14 @@ void LineSeries::RoomAtBack(size_t count) {
     Relayout(capacity, 0);
 }
 
-// Sorted points not below the last one.
-void LineSeries::Append(const Points& sorted) {
-    RoomAtBack(size_t(sorted.size()));
+// Sorted points from `from` on, not below the last one.
+void LineSeries::Append(const Points& sorted, qsizetype from) {
+    RoomAtBack(size_t(sorted.size() - from));
     // add() merges a list whose first key equals the last one present, and
     // puts a list no key of which is above the first one present in front:
     // points at the last key go one by one, after those present.
     const double last = (data_->constEnd() - 1)->key;
-    qsizetype i = 0;
+    qsizetype i = from;
     while (i < sorted.size() && !(sorted[i].key > last)) data_->add(sorted[i++]);
     if (i < sorted.size()) data_->add(i == 0 ? sorted : sorted.mid(i), true);
 }
@@ -249,8 +265,8 @@ void LineSeries::Merge(const QCPGraphData* sorted, size_t count) {
 }
 
 void LineSeries::Clear() {
-    data_->set(Points(), true);  // frees the storage
-    capacity_ = front_ = reserved_ = 0;
+    data_->clear();  // keeps the storage for the next points
+    front_ = reserved_ = 0;
     Changed();
 }
 
@@ -266,7 +282,7 @@ void LineSeries::AddXY(double x, double y) {
     const QCPGraphData p(x, y);
     const size_t n = Count();
     if (n == 0) {
-        Start(&p, 1, false);
+        Start(Points{p}, false);
     } else if (x >= (data_->constEnd() - 1)->key) {
         RoomAtBack(1);
         data_->add(p);
@@ -310,7 +326,7 @@ void LineSeries::AddPoints(const Point* points, size_t count) {
         std::stable_sort(chunk.begin(), chunk.end(), Less);
     }
     if (Count() == 0) {
-        Start(chunk.constData(), count, descending);
+        Start(chunk, descending);
     } else if (chunk.front().key >= (data_->constEnd() - 1)->key) {
         Append(chunk);
     } else if (chunk.back().key < data_->constBegin()->key && RoomInFrontPossible(chunk.front().key)) {

@@ -53,10 +53,10 @@ private:
     // The storage: the container's preallocation in front of the points and
     // its postallocation after them, as this series laid them out.
     void Relayout(size_t capacity, size_t front, const QCPGraphData* tail = nullptr, size_t tailCount = 0);
-    void Start(const QCPGraphData* sorted, size_t count, bool fromTheRight);
+    void Start(const QVector<QCPGraphData>& sorted, bool fromTheRight);
     void RoomInFront(size_t count);
     void RoomAtBack(size_t count);
-    void Append(const QVector<QCPGraphData>& sorted);
+    void Append(const QVector<QCPGraphData>& sorted, qsizetype from = 0);
     void Prepend(const QVector<QCPGraphData>& sorted);
     void Merge(const QCPGraphData* sorted, size_t count);
     size_t Back() const { return capacity_ - front_ - Count(); }

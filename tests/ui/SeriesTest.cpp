@@ -171,6 +171,28 @@ private slots:
         QCOMPARE(s->X(0), -103.0);
     }
 
+    // A cleared series keeps its storage for the next points from either
+    // end: that holds while the container's clear() keeps its list and
+    // add() to the empty container puts points into it.
+    void clearedSeriesReusesItsStorage() {
+        const size_t n = 20000, chunk = 1000;
+        Points up(n), down(n);
+        for (size_t i = 0; i < n; ++i) up[i] = {double(i), 0}, down[i] = {double(n - i), 1};
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        s->Reserve(n);
+        s->AddPoints(up.data(), n);
+        const QCPGraphData* storage = s->Begin();
+        for (const Points* points : {&down, &up}) {
+            s->Clear();
+            s->Reserve(n);
+            for (size_t i = 0; i < n; i += chunk) s->AddPoints(points->data() + i, chunk);
+            QCOMPARE(s->Begin(), storage);
+            QCOMPARE(s->Capacity(), n);
+            QCOMPARE(s->Count(), n);
+            QCOMPARE(s->X(0), points == &up ? 0.0 : 1.0);
+        }
+    }
+
     // Dense points are drawn from a reduced copy: the picture must be the one
     // drawn from every point.
     void densePointsDrawTheSameLine_data() {
