@@ -218,18 +218,20 @@ void LineSeries::Start(const Points& sorted, bool fromTheRight) {
 
 // Spare room is moved to the end that needs it; storage too small grows
 // by at least its size, so that filling it is linear.
+size_t LineSeries::Grown(size_t count) const {
+    const size_t n = Count();
+    return capacity_ >= n + count ? capacity_ : std::max({n + count, 2 * n, size_t(16)});
+}
+
 void LineSeries::RoomInFront(size_t count) {
     if (front_ >= count) return;
-    const size_t n = Count();
-    const size_t capacity = capacity_ - n >= count ? capacity_ : std::max({n + count, 2 * n, size_t(16)});
-    Relayout(capacity, capacity - n);
+    const size_t capacity = Grown(count);
+    Relayout(capacity, capacity - Count());
 }
 
 void LineSeries::RoomAtBack(size_t count) {
     if (Back() >= count) return;
-    const size_t n = Count();
-    const size_t capacity = capacity_ - n >= count ? capacity_ : std::max({n + count, 2 * n, size_t(16)});
-    Relayout(capacity, 0);
+    Relayout(Grown(count), 0);
 }
 
 // Sorted points from `from` on, not below the last one.

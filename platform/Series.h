@@ -51,7 +51,8 @@ private:
     double lowY_ = 0, highY_ = 0;
 
     // The storage: the container's preallocation in front of the points and
-    // its postallocation after them, as this series laid them out.
+    // its postallocation after them. The container does not tell their
+    // sizes; the series counts the storage it gave it and what went in.
     void Relayout(size_t capacity, size_t front, const QCPGraphData* tail = nullptr, size_t tailCount = 0);
     void Start(const QVector<QCPGraphData>& sorted, bool fromTheRight);
     void RoomInFront(size_t count);
@@ -59,7 +60,9 @@ private:
     void Append(const QVector<QCPGraphData>& sorted, qsizetype from = 0);
     void Prepend(const QVector<QCPGraphData>& sorted);
     void Merge(const QCPGraphData* sorted, size_t count);
-    size_t Back() const { return capacity_ - front_ - Count(); }
+    size_t Back() const { return capacity_ > front_ + Count() ? capacity_ - front_ - Count() : 0; }
+    // The capacity for `count` more points: the present one if it holds them.
+    size_t Grown(size_t count) const;
     size_t capacity_ = 0, front_ = 0;
     size_t reserved_ = 0;  // asked for, not yet allocated
 
