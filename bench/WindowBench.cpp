@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "Application.h"
 #include "Chart.h"
@@ -104,6 +106,31 @@ void Redraw(benchmark::State& state) {
     state.counters["bytes_per_sample"] = bytes;
 }
 BENCHMARK(Redraw)->Name("Chart/redraw/1e7 points per series")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Ten million points into a reserved series in the command's chunks, from
+// either end: the time and the storage it takes.
+void Fill(benchmark::State& state, bool fromTheRight) {
+    constexpr size_t kChunk = 262144;
+    std::vector<Point> points(kBig);
+    for (size_t i = 0; i < kBig; ++i) {
+        const double x = fromTheRight ? 7 - 3.0 * double(i) / kBig : 4 + 3.0 * double(i) / kBig;
+        points[i] = {x, double(SourceFunc(x))};
+    }
+    LineSeries* series = g_form->Series1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_form->Series2->Clear();
+        series->Clear();
+        state.ResumeTiming();
+        series->Reserve(kBig);
+        for (size_t i = 0; i < kBig; i += kChunk) series->AddPoints(points.data() + i, std::min(kChunk, kBig - i));
+    }
+    if (series->Count() != kBig) state.SkipWithError("points lost");
+    state.counters["bytes_per_point"] = double(series->Capacity()) * sizeof(QCPGraphData) / kBig;
+    series->Clear();
+}
+BENCHMARK_CAPTURE(Fill, ascending, false)->Name("Chart/fill/1e7 points/A<B")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Fill, descending, true)->Name("Chart/fill/1e7 points/A>B")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

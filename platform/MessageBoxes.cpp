@@ -83,7 +83,7 @@ protected:
 
 private:
     void Fit() {
-        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* label = MessageTextLabel(*this);
         if (!label) return;
         // Qt's own sizing wraps earlier; measure the lines themselves.
         const int limit = screen()->geometry().width() / 2;
@@ -116,6 +116,10 @@ int Run(QMessageBox& box) {
 }
 
 }  // namespace
+
+QLabel* MessageTextLabel(const QMessageBox& box) {
+    return box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+}
 
 FocusReturn::FocusReturn() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
 

@@ -5,6 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+class QLabel;
+class QMessageBox;
+
 // Remembers the active window and its focused control, and hands the focus
 // back to them when it goes: what a modal box does when it closes.
 class FocusReturn {
@@ -26,6 +29,11 @@ void ShowMessage(const QString& text);
 
 // The error box: stop icon, the application title as caption, one OK button.
 void ShowErrorBox(const QString& text);
+
+// The label that shows a message box's text, or null. QMessageBox offers no
+// access to it, and the boxes need it to wrap long texts at half the screen:
+// it is found by the object name Qt gives it, which BoxTest pins.
+QLabel* MessageTextLabel(const QMessageBox& box);
 
 // The width a box needs for its caption to show whole in a title bar.
 int CaptionWidth(const QString& caption);

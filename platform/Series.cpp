@@ -4,93 +4,31 @@
 #include "Parallel.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstddef>
 #include <new>
 #include <vector>
 
-// The graph's container, opened up so points can be placed by the series'
-// own rule and room reserved at both ends.
-class SeriesData : public QCPGraphDataContainer {
-public:
-    QCPGraphData* First() { return mData.data() + mPreallocSize; }
-    const QCPGraphData* First() const { return mData.data() + mPreallocSize; }
-    size_t Capacity() const { return size_t(mData.capacity()); }
+namespace {
 
-    void Reserve(size_t count) {
-        const qsizetype want = qsizetype(std::min<size_t>(count, INT_MAX)) + mPreallocSize;
-        if (want <= mData.capacity()) return;
-        try {
-            mData.reserve(want);
-        } catch (const std::bad_alloc&) {
-            // Only a hint: the points then grow the storage as they come.
-        }
-    }
+using Points = QVector<QCPGraphData>;
 
-    void Append(const QCPGraphData& p) { mData.append(p); }
+// Room in front of the points is made with fillers below every key, which
+// removeBefore then drops: the container keeps the storage they took as its
+// preallocation, where prepended points go. removeBefore is documented to
+// drop keys up to and including its argument and drops those below it;
+// fillers at -inf dropped at the lowest finite double agree with both, for
+// points above it.
+const QCPGraphData kFiller(-HUGE_VAL, 0);
+constexpr double kFillerLimit = -DBL_MAX;
 
-    // Appends `count` points in one piece: the list copies and moves a
-    // primitive type such as the point with memcpy.
-    void Append(const Point* p, size_t count) {
-        static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
-                      offsetof(Point, y) == offsetof(QCPGraphData, value));
-        const auto* from = reinterpret_cast<const QCPGraphData*>(p);
-        mData.append(QList<QCPGraphData>(from, from + count));
-    }
+bool RoomInFrontPossible(double firstKey) { return firstKey > kFillerLimit; }
 
-    // Room for `count` points in front of the first one. Uses the spare
-    // capacity first, so a reserved series filled from the right end stays
-    // within its reservation.
-    void MakeRoomInFront(qsizetype count) {
-        if (mPreallocSize >= count) return;
-        qsizetype grow = std::max<qsizetype>(count - mPreallocSize, mData.capacity() - mData.size());
-        if (mData.size() + grow > mData.capacity())
-            grow = std::max<qsizetype>(grow, std::max<qsizetype>(size(), 16));
-        grow = std::min<qsizetype>(grow, qsizetype(INT_MAX) - mData.size());
-        const qsizetype used = size();
-        // Copies of one point rather than resize(): the point's default
-        // constructor is out of line, a call per point.
-        mData.insert(mData.end(), grow, QCPGraphData(0, 0));
-        QCPGraphData* d = mData.data();
-        std::copy_backward(d + mPreallocSize, d + mPreallocSize + used, d + mData.size());
-        mPreallocSize += int(grow);
-    }
+bool Less(const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; }
 
-    void Prepend(const QCPGraphData& p) {
-        MakeRoomInFront(1);
-        --mPreallocSize;
-        mData[mPreallocSize] = p;
-    }
-
-    // Puts `count` points in front of the first one, the last of them first.
-    void PrependReversed(const Point* p, size_t count) {
-        MakeRoomInFront(qsizetype(count));
-        mPreallocSize -= int(count);
-        QCPGraphData* d = mData.data() + mPreallocSize + count;
-        for (size_t i = 0; i < count; ++i) --d, d->key = p[i].x, d->value = p[i].y;
-    }
-
-    // Puts `count` sorted points in front of the first one.
-    void PrependSorted(const QCPGraphData* p, size_t count) {
-        MakeRoomInFront(qsizetype(count));
-        mPreallocSize -= int(count);
-        std::copy(p, p + count, mData.data() + mPreallocSize);
-    }
-
-    void InsertAt(int index, const QCPGraphData& p) { mData.insert(mPreallocSize + index, p); }
-
-    // Appends `count` sorted points and merges them after the existing ones
-    // with equal x.
-    void MergeSorted(const QCPGraphData* p, size_t count) {
-        const int old = size();
-        mData.resize(mData.size() + qsizetype(count));
-        std::copy(p, p + count, First() + old);
-        auto less = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
-        QCPGraphData* d = First();
-        std::inplace_merge(d, d + old, d + old + count, less);
-    }
-};
+}  // namespace
 
 // A series' graph, drawn from a reduced copy of its points where they are
 // denser than the pixels: each pixel column keeps its first, lowest, highest
@@ -153,12 +91,13 @@ void SeriesGraph::Reduce(const QCPGraphData* p, size_t count, const Columns& col
 void SeriesGraph::draw(QCPPainter* painter) {
     QCPGraph::draw(painter);
     // A line through one point draws nothing: mark the point.
-    if (mDataContainer->size() != 1) return;
-    const QCPGraphData& p = *mDataContainer->constBegin();
+    const QSharedPointer<QCPGraphDataContainer> points = data();
+    if (points->size() != 1) return;
+    const QCPGraphData& p = *points->constBegin();
     const QPointF at = coordsToPixels(p.key, p.value);
     if (!clipRect().contains(at.toPoint())) return;
-    painter->setPen(mPen);
-    painter->setBrush(mPen.color());
+    painter->setPen(pen());
+    painter->setBrush(pen().color());
     painter->drawEllipse(at, 3.5, 3.5);
 }
 
@@ -169,7 +108,7 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     const size_t count = size_t(end - begin);
     const double width = key ? key->axisRect()->width() : 0;
     const QCPRange range = key ? key->range() : QCPRange();
-    if (!lineData || !key || !mAdaptiveSampling || key->orientation() != Qt::Horizontal ||
+    if (!lineData || !key || !adaptiveSampling() || key->orientation() != Qt::Horizontal ||
         key->scaleType() != QCPAxis::stLinear || key->rangeReversed() || !(range.size() > 0) ||
         count <= 4 * size_t(width) + 8) {
         QCPGraph::getOptimizedLineData(lineData, begin, end);
@@ -211,7 +150,9 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
 
 LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName)
     : readoutName_(readoutName.isEmpty() ? title : readoutName),
-      chart_(chart), graph_(new SeriesGraph(chart->xAxis, chart->yAxis)), data_(new SeriesData) {
+      chart_(chart), graph_(new SeriesGraph(chart->xAxis, chart->yAxis)), data_(new QCPGraphDataContainer) {
+    // The room this series lays out stays until it is cleared.
+    data_->setAutoSqueeze(false);
     graph_->setData(QSharedPointer<QCPGraphDataContainer>(data_));
     graph_->setName(title);
     graph_->setPen(QPen(color));
@@ -222,8 +163,112 @@ LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color, 
 
 void LineSeries::Changed() { chart_->PointsChanged(); }
 
+// New storage of `capacity` points: `front` of them room in front, then the
+// points present, then `tail` (not below them), the rest room at the back.
+// The container is given the storage with set(), which keeps the list it is
+// given; only it holds the list afterwards, so writing to it copies nothing.
+void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tail, size_t tailCount) {
+    const size_t count = Count() + tailCount;
+    capacity = std::min<size_t>(std::max(capacity, front + count), INT_MAX);
+    {
+        Points storage;
+        storage.reserve(qsizetype(capacity));
+        storage.insert(storage.cend(), qsizetype(front), kFiller);
+        for (auto p = data_->constBegin(); p != data_->constEnd(); ++p) storage.append(*p);
+        for (size_t i = 0; i < tailCount; ++i) storage.append(tail[i]);
+        capacity_ = size_t(storage.capacity());
+        data_->set(storage, true);
+    }
+    front_ = 0;
+    if (front > 0 && count > 0) {
+        data_->removeBefore(kFillerLimit);
+        front_ = front;
+    }
+}
+
+// The first points, sorted; the reservation goes in front of them when the
+// points come from the right.
+void LineSeries::Start(const Points& sorted, bool fromTheRight) {
+    const size_t count = size_t(sorted.size());
+    const size_t capacity = std::max(reserved_, count);
+    reserved_ = 0;
+    const size_t front = fromTheRight && RoomInFrontPossible(sorted[0].key) ? capacity - count : 0;
+    if (capacity <= capacity_) {
+        // The storage kept from before the series was cleared: fresh memory
+        // costs a page fault per page on first touch. Added to the empty
+        // container one by one, points go into the list it kept.
+        if (front == 0) {
+            data_->add(sorted[0]);
+            Append(sorted, 1);
+            return;
+        }
+        for (size_t i = 0; i < front; ++i) data_->add(kFiller);
+        data_->add(sorted, true);
+        data_->removeBefore(kFillerLimit);
+        front_ = front;
+        return;
+    }
+    try {
+        Relayout(capacity, front, sorted.constData(), count);
+    } catch (const std::bad_alloc&) {
+        // The reservation is only a hint: the points then grow the storage.
+        Relayout(count, 0, sorted.constData(), count);
+    }
+}
+
+// Spare room is moved to the end that needs it; storage too small grows
+// by at least its size, so that filling it is linear.
+size_t LineSeries::Grown(size_t count) const {
+    const size_t n = Count();
+    return capacity_ >= n + count ? capacity_ : std::max({n + count, 2 * n, size_t(16)});
+}
+
+void LineSeries::RoomInFront(size_t count) {
+    if (front_ >= count) return;
+    const size_t capacity = Grown(count);
+    Relayout(capacity, capacity - Count());
+}
+
+void LineSeries::RoomAtBack(size_t count) {
+    if (Back() >= count) return;
+    Relayout(Grown(count), 0);
+}
+
+// Sorted points from `from` on, not below the last one.
+void LineSeries::Append(const Points& sorted, qsizetype from) {
+    RoomAtBack(size_t(sorted.size() - from));
+    // add() merges a list whose first key equals the last one present, and
+    // puts a list no key of which is above the first one present in front:
+    // points at the last key go one by one, after those present.
+    const double last = (data_->constEnd() - 1)->key;
+    qsizetype i = from;
+    while (i < sorted.size() && !(sorted[i].key > last)) data_->add(sorted[i++]);
+    if (i < sorted.size()) data_->add(i == 0 ? sorted : sorted.mid(i), true);
+}
+
+// Sorted points below the first one.
+void LineSeries::Prepend(const Points& sorted) {
+    RoomInFront(size_t(sorted.size()));
+    data_->add(sorted, true);
+    front_ -= size_t(sorted.size());
+}
+
+// Sorted points anywhere: each goes after the points present with its key.
+void LineSeries::Merge(const QCPGraphData* sorted, size_t count) {
+    RoomAtBack(count);
+    const QCPGraphData last = *(data_->constEnd() - 1);
+    for (size_t i = 0; i < count; ++i) data_->add(last);
+    // Merged from the back in place through the container's iterators; the
+    // keys are sorted again when it is done.
+    const auto begin = data_->begin();
+    auto present = data_->end() - qsizetype(count), out = data_->end();
+    for (const QCPGraphData* in = sorted + count; in != sorted;)
+        *--out = present != begin && (present - 1)->key > (in - 1)->key ? *--present : *--in;
+}
+
 void LineSeries::Clear() {
-    data_->clear();
+    data_->clear();  // keeps the storage for the next points
+    front_ = reserved_ = 0;
     Changed();
 }
 
@@ -237,15 +282,18 @@ void LineSeries::Widen(double low, double high, size_t count) {
 
 void LineSeries::AddXY(double x, double y) {
     const QCPGraphData p(x, y);
-    const int n = data_->size();
-    if (n == 0 || x >= data_->First()[n - 1].key) {
-        data_->Append(p);
-    } else if (x < data_->First()[0].key) {
-        data_->Prepend(p);
+    const size_t n = Count();
+    if (n == 0) {
+        Start(Points{p}, false);
+    } else if (x >= (data_->constEnd() - 1)->key) {
+        RoomAtBack(1);
+        data_->add(p);
+    } else if (x < data_->constBegin()->key && RoomInFrontPossible(x)) {
+        RoomInFront(1);
+        data_->add(p);
+        --front_;
     } else {
-        const QCPGraphData* d = data_->First();
-        const QCPGraphData* after = std::upper_bound(d, d + n, x, [](double k, const QCPGraphData& e) { return k < e.key; });
-        data_->InsertAt(int(after - d), p);
+        Merge(&p, 1);
     }
     Widen(y, y, 1);
     Changed();
@@ -253,69 +301,60 @@ void LineSeries::AddXY(double x, double y) {
 
 void LineSeries::AddPoints(const Point* points, size_t count) {
     if (count == 0) return;
-    const int old = data_->size();
-    // One pass for the y range and whether the chunk goes, as it is, after
-    // every point present: the common case. A chunk of strictly falling x
-    // that goes before every point present is as cheap.
-    size_t falls = 0;  // points with a lower x than the one before
+    size_t falls = 0, rises = 0;  // points with a lower, a higher x than the one before
     double low = points[0].y, high = low;
     for (size_t i = 1; i < count; ++i) {
         falls += points[i].x < points[i - 1].x;
+        rises += points[i].x > points[i - 1].x;
         low = std::min(low, points[i].y), high = std::max(high, points[i].y);
     }
-    const bool after = falls == 0 && (old == 0 || points[0].x >= data_->First()[old - 1].key);
-    const bool before = falls == count - 1 && (old == 0 || points[0].x < data_->First()[0].key);
-    if (after || before) {
-        if (after) {
-            data_->Reserve(size_t(old) + count);
-            data_->Append(points, count);
-        } else {
-            data_->PrependReversed(points, count);
-        }
-        Widen(low, high, count);
-        Changed();
-        return;
-    }
-    std::vector<QCPGraphData> chunk(count);
-    bool ascending = true, descending = true;
-    for (size_t i = 0; i < count; ++i) {
-        chunk[i] = QCPGraphData(points[i].x, points[i].y);
-        if (i > 0) {
-            if (points[i].x < points[i - 1].x) ascending = false;
-            if (points[i].x > points[i - 1].x) descending = false;
-        }
-    }
-    auto less = [](const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; };
-    if (ascending) {
-    } else if (descending) {
+    // One copy in one piece: the list copies a primitive type such as the
+    // point with memcpy.
+    static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
+                  offsetof(Point, y) == offsetof(QCPGraphData, value));
+    const auto* from = reinterpret_cast<const QCPGraphData*>(points);
+    Points chunk(from, from + count);
+    const bool descending = falls > 0 && rises == 0;
+    if (descending) {
         // Reverse, then put each run of equal x back in arrival order.
         std::reverse(chunk.begin(), chunk.end());
-        for (size_t i = 0; i < count;) {
-            size_t j = i + 1;
-            while (j < count && chunk[j].key == chunk[i].key) ++j;
-            std::reverse(chunk.begin() + i, chunk.begin() + j);
+        for (qsizetype i = 0; i < chunk.size();) {
+            qsizetype j = i + 1;
+            while (j < chunk.size() && chunk[j].key == chunk[i].key) ++j;
+            if (j - i > 1) std::reverse(chunk.begin() + i, chunk.begin() + j);
             i = j;
         }
-    } else {
-        std::stable_sort(chunk.begin(), chunk.end(), less);
+    } else if (falls > 0) {
+        std::stable_sort(chunk.begin(), chunk.end(), Less);
     }
-    const int n = data_->size();
-    if (n == 0 || chunk.front().key >= data_->First()[n - 1].key) {
-        data_->Reserve(size_t(n) + count);
-        for (const QCPGraphData& p : chunk) data_->Append(p);
-    } else if (chunk.back().key < data_->First()[0].key) {
-        data_->PrependSorted(chunk.data(), count);
+    if (Count() == 0) {
+        Start(chunk, descending);
+    } else if (chunk.front().key >= (data_->constEnd() - 1)->key) {
+        Append(chunk);
+    } else if (chunk.back().key < data_->constBegin()->key && RoomInFrontPossible(chunk.front().key)) {
+        Prepend(chunk);
     } else {
-        data_->MergeSorted(chunk.data(), count);
+        Merge(chunk.constData(), count);
     }
     Widen(low, high, count);
     Changed();
 }
 
-void LineSeries::Reserve(size_t count) { data_->Reserve(count); }
+void LineSeries::Reserve(size_t count) {
+    count = std::min<size_t>(count, INT_MAX);
+    if (Count() == 0) {
+        reserved_ = count;
+        return;
+    }
+    if (count <= capacity_) return;
+    try {
+        Relayout(count, front_);
+    } catch (const std::bad_alloc&) {
+        // Only a hint: the points then grow the storage as they come.
+    }
+}
 
 size_t LineSeries::Count() const { return size_t(data_->size()); }
-const QCPGraphData* LineSeries::Begin() const { return data_->First(); }
-size_t LineSeries::Capacity() const { return data_->Capacity(); }
+const QCPGraphData* LineSeries::Begin() const { return Count() ? &*data_->constBegin() : nullptr; }
 double LineSeries::X(size_t i) const { return data_->at(int(i))->key; }
 double LineSeries::Y(size_t i) const { return data_->at(int(i))->value; }

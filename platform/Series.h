@@ -1,6 +1,6 @@
 #pragma once
 // A line series of the chart: its points kept by ascending x in the graph's
-// data container.
+// data container, through the container's own interface.
 #include <qcustomplot.h>
 
 #include "Point.h"
@@ -8,7 +8,6 @@
 #include <cstddef>
 
 class Chart;
-class SeriesData;
 
 // One line series. Its points live only in the graph's data container.
 class LineSeries {
@@ -27,7 +26,9 @@ public:
     // The points, sorted by x: Count() of them.
     const QCPGraphData* Begin() const;
     // Points the storage holds room for, spare room at both ends included.
-    size_t Capacity() const;
+    // A reservation is allocated with the first point, when it is known at
+    // which end the points come.
+    size_t Capacity() const { return capacity_; }
     double X(size_t i) const;
     double Y(size_t i) const;
 
@@ -49,8 +50,24 @@ private:
     void Widen(double low, double high, size_t count);
     double lowY_ = 0, highY_ = 0;
 
+    // The storage: the container's preallocation in front of the points and
+    // its postallocation after them. The container does not tell their
+    // sizes; the series counts the storage it gave it and what went in.
+    void Relayout(size_t capacity, size_t front, const QCPGraphData* tail = nullptr, size_t tailCount = 0);
+    void Start(const QVector<QCPGraphData>& sorted, bool fromTheRight);
+    void RoomInFront(size_t count);
+    void RoomAtBack(size_t count);
+    void Append(const QVector<QCPGraphData>& sorted, qsizetype from = 0);
+    void Prepend(const QVector<QCPGraphData>& sorted);
+    void Merge(const QCPGraphData* sorted, size_t count);
+    size_t Back() const { return capacity_ > front_ + Count() ? capacity_ - front_ - Count() : 0; }
+    // The capacity for `count` more points: the present one if it holds them.
+    size_t Grown(size_t count) const;
+    size_t capacity_ = 0, front_ = 0;
+    size_t reserved_ = 0;  // asked for, not yet allocated
+
     QString readoutName_;
     Chart* chart_;
     QCPGraph* graph_;
-    SeriesData* data_;  // owned by graph_
+    QCPGraphDataContainer* data_;  // owned by graph_
 };

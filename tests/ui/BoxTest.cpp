@@ -45,7 +45,7 @@ void WhenBoxShows(SeenBox& seen, std::function<void(QMessageBox*)> close = {}) {
         seen.modal = box->windowModality() == Qt::ApplicationModal;
         const QRect screen = box->screen()->availableGeometry();
         seen.centred = (box->frameGeometry().center() - screen.center()).manhattanLength() <= 2;
-        const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const QLabel* label = MessageTextLabel(*box);
         seen.labelWithinHalfScreen = label && label->width() <= box->screen()->geometry().width() / 2;
         if (close)
             close(box);
@@ -117,7 +117,8 @@ private slots:
         QRect label, box, screen;
         int neededHeight = 0, widestWord = 0;
         auto read = [&](QMessageBox* b) {
-            auto* l = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            QLabel* l = MessageTextLabel(*b);
+            if (!l) return b->button(QMessageBox::Ok)->click();  // fails below
             shown = l->text();
             label = QRect(l->mapTo(b, QPoint(0, 0)), l->size());
             box = b->rect();

@@ -210,7 +210,7 @@ private slots:
         During watch([&] {
             QProgressDialog* box = ProgressBox();
             if (!box) return false;
-            text = box->findChild<QLabel*>()->text();
+            text = box->labelText();
             if (!text.contains(QStringLiteral("Осталось примерно"))) return false;
             box->findChild<QPushButton*>()->click();
             return true;

@@ -121,6 +121,78 @@ private slots:
         QCOMPARE(s->Y(1), 999999.0);
     }
 
+    // The series lays out the graph's container through set(), removeBefore()
+    // and add() and counts its storage itself. That holds while set() keeps
+    // the list it is given, points dropped by removeBefore() stay as room in
+    // front, and add() fills the room at either end in place: the points then
+    // never move while a reserved series fills from either end.
+    void reservedStorageIsFilledInPlace_data() {
+        QTest::addColumn<bool>("fromTheRight");
+        QTest::addColumn<size_t>("chunk");
+        QTest::newRow("ascending chunks") << false << size_t(1000);
+        QTest::newRow("descending chunks") << true << size_t(1000);
+        QTest::newRow("ascending points") << false << size_t(1);
+        QTest::newRow("descending points") << true << size_t(1);
+    }
+    void reservedStorageIsFilledInPlace() {
+        QFETCH(bool, fromTheRight);
+        QFETCH(size_t, chunk);
+        const size_t n = 20000;
+        Points points(n);
+        for (size_t i = 0; i < n; ++i) points[i] = {fromTheRight ? double(n - i) : double(i), double(i)};
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        s->Reserve(n);
+        // A single first point tells no direction: the room moves once, to
+        // the end the second one needs.
+        s->AddPoints(points.data(), chunk);
+        s->AddPoints(points.data() + chunk, chunk);
+        // The fixed end: the first point when filled from the left, the end
+        // of the last one when filled from the right.
+        const QCPGraphData* fixed = fromTheRight ? s->Begin() + s->Count() : s->Begin();
+        for (size_t i = 2 * chunk; i < n; i += chunk) {
+            s->AddPoints(points.data() + i, chunk);
+            QCOMPARE(fromTheRight ? s->Begin() + s->Count() : s->Begin(), fixed);
+        }
+        QCOMPARE(s->Count(), n);
+        QCOMPARE(s->Capacity(), n);
+        QCOMPARE(s->Graph()->data()->size(), int(n));
+        QCOMPARE(&*s->Graph()->data()->constBegin(), s->Begin());
+        QCOMPARE(s->X(0), fromTheRight ? 1.0 : 0.0);
+        // Room in front holds when the series was filled from the left first.
+        s->Clear();
+        s->Reserve(n);
+        s->AddPoints(points.data() + n / 2, n / 2);
+        const Point before[] = {{-2, 0}, {-3, 0}};
+        s->AddPoints(before, 2);
+        const QCPGraphData* last = s->Begin() + s->Count();
+        for (int i = 0; i < 100; ++i) s->AddXY(-4 - i, 0);
+        QCOMPARE(s->Begin() + s->Count(), last);
+        QCOMPARE(s->Capacity(), n);
+        QCOMPARE(s->X(0), -103.0);
+    }
+
+    // A cleared series keeps its storage for the next points from either
+    // end: that holds while the container's clear() keeps its list and
+    // add() to the empty container puts points into it.
+    void clearedSeriesReusesItsStorage() {
+        const size_t n = 20000, chunk = 1000;
+        Points up(n), down(n);
+        for (size_t i = 0; i < n; ++i) up[i] = {double(i), 0}, down[i] = {double(n - i), 1};
+        LineSeries* s = chart->AddSeries("s", Qt::red);
+        s->Reserve(n);
+        s->AddPoints(up.data(), n);
+        const QCPGraphData* storage = s->Begin();
+        for (const Points* points : {&down, &up}) {
+            s->Clear();
+            s->Reserve(n);
+            for (size_t i = 0; i < n; i += chunk) s->AddPoints(points->data() + i, chunk);
+            QCOMPARE(s->Begin(), storage);
+            QCOMPARE(s->Capacity(), n);
+            QCOMPARE(s->Count(), n);
+            QCOMPARE(s->X(0), points == &up ? 0.0 : 1.0);
+        }
+    }
+
     // Dense points are drawn from a reduced copy: the picture must be the one
     // drawn from every point.
     void densePointsDrawTheSameLine_data() {
