@@ -10,6 +10,7 @@ add_library(platform_qt STATIC
   ChartTools.cpp
   Series.cpp
   Background.cpp
+  KeptInput.cpp
   Samples.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
