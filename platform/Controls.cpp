@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPainter>
@@ -9,8 +10,33 @@
 #include <QTimer>
 
 KeyEdit::KeyEdit(QWidget* parent) : QLineEdit(parent) {
-    // Every character comes as a key event, so the handler sees it.
+    // Every character should come as a key event, so the handler sees it;
+    // an input method may still send text (inputMethodEvent).
     setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void KeyEdit::inputMethodEvent(QInputMethodEvent* event) {
+    // What an input method commits is typed: each character goes through
+    // the handler as a key would. Its preedit shows nothing: the fields take
+    // no composed characters, and the commit comes through the handler.
+    QString typed;
+    QPointer<KeyEdit> self(this);
+    for (const QChar c : event->commitString()) {
+        QChar key = c;
+        if (OnKeyPress) RunGuarded([&] { OnKeyPress(key); });
+        if (!self) return;
+        if (key == u'\b') {
+            insert(typed);
+            typed.clear();
+            backspace();
+        } else if (!key.isNull() && key.isPrint()) {
+            typed += key;
+        }
+    }
+    QInputMethodEvent filtered;
+    filtered.setCommitString(typed);
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
 }
 
 QChar KeyEdit::TypedChar(const QKeyEvent* event) {

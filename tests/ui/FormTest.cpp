@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -260,6 +261,45 @@ private slots:
         }
         QCOMPARE(e->text(), result);
         QCOMPARE(QApplication::focusWidget(), e);
+    }
+
+    // Text from an input method (a commit, as an on-screen keyboard sends
+    // it, or a preedit) goes through the field's filter like typed keys.
+    void inputMethodTextIsFiltered_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("n: q committed") << 3 << "" << "q" << 1 << "12";
+        QTest::newRow("n: digit committed") << 3 << "" << "5" << 0 << "152";
+        QTest::newRow("n: digits and letters") << 3 << "" << "1q2ж" << 2 << "1122";
+        QTest::newRow("A: comma, minus, point") << 1 << "" << ",-." << 1 << "1,-2";
+        QTest::newRow("M: preedit only") << 4 << "q" << "" << 0 << "12";
+        QTest::newRow("M: preedit, then its commit") << 4 << "7" << "7x" << 1 << "172";
+    }
+    void inputMethodTextIsFiltered() {
+        QFETCH(int, field);
+        QFETCH(QString, preedit);
+        QFETCH(QString, commit);
+        QFETCH(int, notices);
+        QFETCH(QString, result);
+        KeyEdit* e = fx->Edit(field);
+        e->setText(QStringLiteral("12"));
+        e->setFocus(Qt::MouseFocusReason);
+        e->setCursorPosition(1);
+        BoxRecorder rec;
+        if (!preedit.isEmpty()) {
+            QInputMethodEvent composing(preedit, {});
+            QApplication::sendEvent(e, &composing);
+            QCOMPARE(e->text(), QStringLiteral("12"));
+        }
+        QInputMethodEvent committed;
+        committed.setCommitString(commit);
+        QApplication::sendEvent(e, &committed);
+        QCOMPARE(int(rec.boxes.size()), notices);
+        for (const ShownBox& box : rec.boxes) QCOMPARE(box.text, field <= 2 ? kRealNotice : kIntNotice);
+        QCOMPARE(e->text(), result);
     }
 
     void ctrlLetterCodes() {
