@@ -11,6 +11,7 @@ add_library(platform_qt STATIC
   Series.cpp
   Background.cpp
   KeptInput.cpp
+  Accessible.cpp
   Samples.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
