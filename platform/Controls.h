@@ -66,5 +66,6 @@ void OnClick(QAbstractButton* button, Form* form, void (Form::*handler)()) {
 
 // Places a top-level window with the given outer rectangle (frame
 // included) where the window system allows; the client area is fitted once
-// the frame is known.
+// the frame is known. The controls with an "anchors" property follow the
+// edges it names as the window grows (see Controls.cpp).
 void PlaceWindow(QWidget* window, const QRect& outer);

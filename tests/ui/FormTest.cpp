@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,6 +98,32 @@ private slots:
 
     // Also run where the machine has no fonts at all (the test named
     // ui_form_tests_carried_fonts): the window then has only its own.
+    // A larger window widens and heightens the chart; the controls under it
+    // move down with the bottom edge, Close also right with the right edge.
+    // Back at its own size every control stands where it stood.
+    void chartGrowsWithTheWindow() {
+        TForm1& f = *fx->form;
+        QMap<QString, QRect> before;
+        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) before[w->objectName()] = w->geometry();
+        QCOMPARE(before["Chart1"], QRect(8, 104, 801, 297));
+        const QSize own = f.size();  // 830 x 576 with the frame
+        const int dx = 370, dy = 224;
+        f.resize(own + QSize(dx, dy));
+        QTRY_COMPARE(fx->Chart1()->geometry(), QRect(8, 104, 801 + dx, 297 + dy));
+        const QMap<QString, QPoint> moved = {
+            {"Button1", {0, dy}}, {"Button2", {0, dy}}, {"Label4", {0, dy}}, {"Label5", {0, dy}}, {"BitBtn1", {dx, dy}}};
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QStringLiteral("Chart1")) continue;
+            QCOMPARE(f.findChild<QWidget*>(it.key())->geometry(), it.value().translated(moved.value(it.key())));
+        }
+        QCOMPARE(fx->Chart1()->axisRect()->rect().width() > 801, true);  // the plot itself grows
+        f.resize(own);
+        QTRY_COMPARE(fx->Chart1()->geometry(), before["Chart1"]);
+        QCOMPARE(f.frameGeometry().size(), QSize(830, 576));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(f.findChild<QWidget*>(it.key())->geometry(), it.value());
+    }
+
     void layoutWithTheCarriedFonts() {
         if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
             QVERIFY2(!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")),
