@@ -201,7 +201,10 @@ void BackgroundWork::ShowBox() {
     box_->setAutoReset(false);
     box_->setMinimumDuration(0);
     box_->setLabelText(what_ + u'\n' + TimeLeft(99 * 3600 + 59 * 60));  // the widest it gets
-    box_->setFixedSize(box_->sizeHint());
+    // As wide as its caption needs, as the message boxes are.
+    QSize size = box_->sizeHint();
+    size.setWidth(std::max(size.width(), CaptionWidth(box_->windowTitle())));
+    box_->setFixedSize(size);
     QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { Cancel(); });
     UpdateBox();
     box_->show();

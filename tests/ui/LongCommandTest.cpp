@@ -175,7 +175,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
     }
 
-    // The box is fixed, without minimise and maximise buttons; its bar counts
+    // The box is fixed, without minimise and maximise buttons, as wide as its caption; its bar counts
     // the points the chart holds, not the samples computed ahead of them.
     void progressBoxFormAndCount() {
         BackgroundWork::SetDelay(0);
@@ -190,6 +190,7 @@ private slots:
             if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) mismatch = "min/max button";
             if (!(flags & Qt::WindowCloseButtonHint)) mismatch = "no close button";
             if (box->minimumSize() != box->maximumSize()) mismatch = "resizable";
+            if (box->width() < CaptionWidth(box->windowTitle())) mismatch = "narrower than its caption";
             const int drawn = int(fx->Series(1)->Count() * 1000 / (uint64_t(M) + 1));
             if (box->value() != drawn)
                 mismatch = QString("bar %1 against %2 drawn").arg(box->value()).arg(drawn);
