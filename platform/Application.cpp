@@ -8,6 +8,7 @@
 #include <QTranslator>
 #include <stdexcept>
 
+#include "Accessible.h"
 #include "Job.h"
 #include "MessageBoxes.h"
 #include "TextConvert.h"
@@ -42,6 +43,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     UseCarriedFonts();
     UseRussianQtTexts(this);
     ReadDecimalSeparator();
+    InstallAccessibility();
 }
 
 QString Application::Title() {

@@ -1,29 +1,18 @@
 #include "Background.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <deque>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "Application.h"
+#include "KeptInput.h"
 #include "Parallel.h"
-
-// The window system's own entry points for input, as it delivers it: key
-// events go through the shortcuts to the window's focused control, mouse
-// events to the control under the point, with the focus rules of a click.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace {
 
@@ -32,138 +21,7 @@ BackgroundWork* g_running = nullptr;  // the command under way; the window's thr
 
 }  // namespace
 
-// The user's input while a command runs. It is kept, and once the command
-// has ended, handled in the order it came: keys go to the control that then
-// has the focus, clicks and the wheel to where they were made. Only the
-// progress box takes its own input: Esc, its Cancel button and its close
-// control. The window's close control cancels the command and closes the
-// window after it.
-class KeptInput {
-public:
-    static KeptInput& Instance() {
-        static KeptInput kept;
-        return kept;
-    }
-
-    // Sees every event first; true: taken.
-    bool Take(QObject* receiver, QEvent* event);
-    // Once no command runs and no modal box is open, handles what was kept.
-    void Replay();
-    void Drop() { queue_.clear(); }
-    bool Empty() const { return queue_.empty(); }
-
-private:
-    struct Kept {
-        QPointer<QWidget> window;  // keys: its focused control; mouse: its point `local`
-        QPointer<QWidget> receiver;  // the wheel
-        std::unique_ptr<QEvent> event;
-        QPointF local;
-    };
-    void Deliver(const Kept& kept);
-
-    std::deque<Kept> queue_;
-    bool replaying_ = false, delivering_ = false;
-    int waits_ = 0;  // for the window to become active
-};
-
-bool KeptInput::Take(QObject* receiver, QEvent* event) {
-    BackgroundWork* work = g_running;
-    // Between commands, input for the window of the kept input joins it
-    // until it has been handled; what is handled from it goes through.
-    if (!work && (queue_.empty() || delivering_)) return false;
-    QWidget* window = work ? work->window_.data() : queue_.back().window.data();
-    const QEvent::Type type = event->type();
-    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
-    const QWidget* box = work ? work->box_.get() : nullptr;
-    const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
-    const bool inWindow = window && widget && widget->window() == window;
-    switch (type) {
-        case QEvent::ShortcutOverride:
-            // No shortcut fires now; the key is kept instead.
-            if (!work && !inWindow) return false;
-            event->accept();
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (!widget || (!work && !inWindow)) return false;
-            if (inBox && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-                if (type == QEvent::KeyPress) work->Cancel();
-                return true;
-            }
-            queue_.push_back({window, nullptr, std::unique_ptr<QEvent>(event->clone()), {}});
-            return true;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu: {
-            if (!inWindow) return false;
-            // A double click and a context menu come again from the presses
-            // handled later; a move without a button needs no handling.
-            if (type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu) return true;
-            if (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) return true;
-            QPointF local;
-            if (type != QEvent::Wheel) local = widget->mapTo(window, static_cast<QMouseEvent*>(event)->position());
-            queue_.push_back({window, widget, std::unique_ptr<QEvent>(event->clone()), local});
-            return true;
-        }
-        case QEvent::Close:
-            if (!work || widget != work->window_) return false;
-            work->Cancel();
-            work->closeWindow_ = true;
-            event->ignore();
-            return true;
-        default:
-            return false;
-    }
-}
-
-void KeptInput::Replay() {
-    if (replaying_) return;
-    replaying_ = true;
-    while (!queue_.empty() && !g_running) {
-        // A box that is open takes the input meant for it, and the window the
-        // progress box handed the focus back to becomes active a little
-        // later: the kept input waits for its window, within reason.
-        const QWidget* window = queue_.front().window;
-        const bool waitForWindow = window && window->isVisible() && QApplication::activeWindow() != window;
-        if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
-            QTimer::singleShot(10, [] { Instance().Replay(); });
-            break;
-        }
-        waits_ = 0;
-        const Kept kept = std::move(queue_.front());
-        queue_.pop_front();
-        delivering_ = true;
-        Deliver(kept);  // may run a command, which keeps new input behind the rest
-        delivering_ = false;
-    }
-    replaying_ = false;
-}
-
-void KeptInput::Deliver(const Kept& kept) {
-    if (!kept.window || !kept.window->windowHandle()) return;
-    QWindow* window = kept.window->windowHandle();
-    QEvent* event = kept.event.get();
-    switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            qt_handleKeyEvent(window, key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                              ushort(key->count()));
-            break;
-        }
-        case QEvent::Wheel:
-            if (kept.receiver) QApplication::sendEvent(kept.receiver, event);
-            break;
-        default: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            qt_handleMouseEvent(window, kept.local, mouse->globalPosition(), mouse->buttons(), mouse->button(),
-                                mouse->type(), mouse->modifiers(), int(mouse->timestamp()));
-        }
-    }
-}
+BackgroundWork* BackgroundWork::Running() { return g_running; }
 
 // Ends the loop the window's thread waits in when the worker writes to its
 // eventfd: the worker calls no Qt code, whose own locks a thread checker
@@ -234,6 +92,19 @@ int BackgroundWork::RedrawWait(const QElapsedTimer& sinceLastRedraw) {
 void BackgroundWork::SetDelay(int milliseconds) { g_delay = milliseconds; }
 
 void BackgroundWork::Cancel() { job_.Cancel(); }
+
+void BackgroundWork::CancelAndClose() {
+    Cancel();
+    closeWindow_ = true;
+}
+
+void BackgroundWork::ActivateBox() {
+    if (!box_ || !box_->isVisible()) return;
+    // A window manager may leave the window active when the box shows, and
+    // activates the window, not the box, when it is restored; the box asks
+    // for the keyboard itself, so that Esc reaches it.
+    box_->activateWindow();
+}
 
 void BackgroundWork::SetDone(uint64_t done) {
     job_.done.store(done, std::memory_order_relaxed);
@@ -330,10 +201,15 @@ void BackgroundWork::ShowBox() {
     box_->setAutoReset(false);
     box_->setMinimumDuration(0);
     box_->setLabelText(what_ + u'\n' + TimeLeft(99 * 3600 + 59 * 60));  // the widest it gets
-    box_->setFixedSize(box_->sizeHint());
+    // As wide as its caption needs, as the message boxes are.
+    QSize size = box_->sizeHint();
+    size.setWidth(std::max(size.width(), CaptionWidth(box_->windowTitle())));
+    box_->setFixedSize(size);
     QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { Cancel(); });
     UpdateBox();
     box_->show();
+    activateBox_ = true;
+    ActivateBox();
 }
 
 void BackgroundWork::UpdateBox() {

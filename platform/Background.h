@@ -76,7 +76,12 @@ public:
 
 private:
     friend class KeptInput;
+    static BackgroundWork* Running();  // the command under way, if any
     void Cancel();
+    // Cancels and closes the window after the command, as its close control does.
+    void CancelAndClose();
+    // Gives the box the keyboard, as a modal box has it.
+    void ActivateBox();
     void ShowBox();
     void UpdateBox();
 
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<WakeTarget> wakeTarget_;  // the worker's wake-ups arrive here
     QEventLoop* waiting_ = nullptr;    // the loop they end
     bool closeWindow_ = false;         // the window's close control was used
+    bool activateBox_ = false;         // the box is to take the keyboard once its window is active
 
     std::unique_ptr<FocusReturn> focus_;  // outlives the box
     std::unique_ptr<QProgressDialog> box_;

@@ -10,6 +10,7 @@
 #include "Series.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -45,8 +46,14 @@ public:
     size_t ReadoutIndex() const { return readoutIndex_; }
     QString ReadoutText() const;
 
-    // The right-click menu: save or copy the picture, copy the points, show all.
+    // The right-click menu: save or copy the picture, copy the points, show
+    // all. kMenuKey opens it from anywhere in the window, with the readout
+    // on a sample; while it is open, keys move the readout, zoom and pan.
+    static constexpr Qt::Key kMenuKey = Qt::Key_F10;
     QMenu* ContextMenu() const { return menu_; }
+    // The menu's item named `name` (its text without the mnemonic's & and the key after a tab).
+    QAction* MenuItem(const QString& name) const;
+    static QString ItemName(const QAction* item);
     // Writes the chart as PNG or PDF by the file's extension, completely or
     // not at all; throws EWriteError with the system's reason.
     void SaveImage(const QString& path);
@@ -60,6 +67,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -71,6 +79,10 @@ private:
     void BuildTools();
     void PointsChanged();
     void ShowReadout(const QPoint& pos);
+    void ShowReadoutAt(size_t i, QPoint pos);
+    void OpenMenuFromKeyboard();
+    bool MenuKey(const QKeyEvent* key);
+    QAction* AddMenuItem(const QString& text, std::function<void()> action);
     void HideReadout();
     void UpdateDescription();
     void AskAndSaveImage();

@@ -5,7 +5,10 @@
 #include "Application.h"
 #include "TextConvert.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,20 +41,120 @@ void Chart::BuildTools() {
     readout_->setPadding(QMargins(5, 3, 5, 3));
     readout_->setVisible(false);
 
+    // Every item has a mnemonic letter of its own, and a key after a tab
+    // where it has one; ChartToolsTest checks that new items follow.
     menu_ = new QMenu(this);
-    menu_->addAction(QStringLiteral("Сохранить изображение…"), this, [this] { AskAndSaveImage(); });
-    menu_->addAction(QStringLiteral("Копировать изображение"), this, [this] { RunGuarded([this] { CopyImage(); }); });
-    menu_->addAction(QStringLiteral("Копировать точки"), this, [this] { RunGuarded([this] { CopyPoints(); }); });
+    AddMenuItem(QStringLiteral("&Сохранить изображение…"), [this] { AskAndSaveImage(); });
+    AddMenuItem(QStringLiteral("Копировать &изображение"), [this] { RunGuarded([this] { CopyImage(); }); });
+    AddMenuItem(QStringLiteral("Копировать &точки"), [this] { RunGuarded([this] { CopyPoints(); }); });
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("Показать всё"), this, [this] {
+    AddMenuItem(QStringLiteral("&Показать всё\tHome"), [this] {
         FitAll();
         replot();
     });
+    menu_->installEventFilter(this);
+    // The menu's key, wherever the focus is in the window; the chart stays
+    // out of the tab order.
+    auto* key = new QShortcut(QKeySequence(kMenuKey), this, [this] { OpenMenuFromKeyboard(); });
+    key->setContext(Qt::WindowShortcut);
     // The readout stays while the menu is open; it is not in the picture.
     connect(menu_, &QMenu::aboutToHide, this, [this] {
         if (!underMouse()) HideReadout();
     });
     UpdateDescription();
+}
+
+QAction* Chart::AddMenuItem(const QString& text, std::function<void()> action) {
+    return menu_->addAction(text, this, std::move(action));
+}
+
+QString Chart::ItemName(const QAction* item) {
+    return item->text().section(u'\t', 0, 0).remove(u'&');
+}
+
+QAction* Chart::MenuItem(const QString& name) const {
+    for (QAction* a : menu_->actions())
+        if (!a->isSeparator() && ItemName(a) == name) return a;
+    return nullptr;
+}
+
+void Chart::OpenMenuFromKeyboard() {
+    // The readout on the sample it showed, or on the one in the middle of the view.
+    const QRect plot = axisRect()->rect();
+    if (!series_.empty() && series_[0]->Count() > 0) {
+        const LineSeries* first = series_[0];
+        size_t i = readoutIndex_;
+        if (!readout_->visible() || i >= first->Count()) {
+            ShowReadout(plot.center());
+            i = readoutIndex_;
+        }
+        ShowReadoutAt(i, QPoint());
+    }
+    QPoint at = plot.center();
+    if (readout_->visible()) at = readout_->position->pixelPosition().toPoint();
+    menu_->popup(mapToGlobal(at));
+    if (!menu_->actions().isEmpty()) menu_->setActiveAction(menu_->actions().first());
+}
+
+bool Chart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_ && event->type() == QEvent::KeyPress && MenuKey(static_cast<QKeyEvent*>(event))) return true;
+    return QCustomPlot::eventFilter(watched, event);
+}
+
+// Keys of the chart while its menu is open: Left and Right move the readout
+// a sample (PageUp and PageDown a tenth of the samples), + and - zoom
+// around it, Ctrl with an arrow pans, Home shows all.
+bool Chart::MenuKey(const QKeyEvent* key) {
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const size_t n = series_.empty() ? 0 : series_[0]->Count();
+    auto pan = [this](double dx, double dy) {
+        const QCPRange x = xAxis->range(), y = yAxis->range();
+        xAxis->setRange(x.lower + dx * x.size(), x.upper + dx * x.size());
+        yAxis->setRange(y.lower + dy * y.size(), y.upper + dy * y.size());
+    };
+    auto zoom = [this](double factor) {
+        const double centre = readout_->visible() ? series_[0]->X(readoutIndex_) : xAxis->range().center();
+        xAxis->scaleRange(factor, centre);
+        yAxis->scaleRange(factor, yAxis->range().center());
+    };
+    switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            if (ctrl && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+                pan(key->key() == Qt::Key_Left ? -0.1 : 0.1, 0);
+                break;
+            }
+            if (n == 0) return true;
+            const size_t step = (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown) ? std::max<size_t>(1, n / 10) : 1;
+            const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_PageUp;
+            size_t i = readoutIndex_;
+            i = back ? (i > step ? i - step : 0) : std::min(n - 1, i + step);
+            ShowReadoutAt(i, QPoint());
+            return true;
+        }
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!ctrl) return false;  // the menu's own items
+            pan(0, key->key() == Qt::Key_Up ? 0.1 : -0.1);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            zoom(0.8);
+            break;
+        case Qt::Key_Minus:
+            zoom(1.25);
+            break;
+        case Qt::Key_Home:
+            FitAll();
+            break;
+        default:
+            return false;
+    }
+    replot();
+    if (readout_->visible()) ShowReadoutAt(readoutIndex_, QPoint());
+    return true;
 }
 
 namespace {
@@ -103,7 +206,20 @@ void Chart::ShowReadout(const QPoint& pos) {
     const size_t n = first->Count();
     size_t i = size_t(std::lower_bound(d, d + n, x, [](const QCPGraphData& p, double k) { return p.key < k; }) - d);
     if (i == n || (i > 0 && x - d[i - 1].key <= d[i].key - x)) --i;
+    ShowReadoutAt(i, pos);
+}
+
+// The readout of sample `i` beside `pos`; from the keyboard (no `pos`)
+// beside the sample itself.
+void Chart::ShowReadoutAt(size_t i, QPoint pos) {
+    const QRect plot = axisRect()->rect();
+    const LineSeries* first = series_[0];
     readoutIndex_ = i;
+    if (pos.isNull()) {
+        const double px = std::clamp(xAxis->coordToPixel(first->X(i)), double(plot.left()), double(plot.right()));
+        const double py = std::clamp(yAxis->coordToPixel(first->Y(i)), double(plot.top()), double(plot.bottom()));
+        pos = QPoint(int(px), int(py));
+    }
 
     QString text = QStringLiteral("x = ") + Number(first->X(i));
     std::vector<double> ys;
@@ -142,6 +258,9 @@ void Chart::ShowReadout(const QPoint& pos) {
     readout_->position->setPixelPosition(at);
     readout_->setVisible(true);
     layer(QStringLiteral("overlay"))->replot();
+    // Screen readers read the readout as the chart's value.
+    QAccessibleValueChangeEvent changed(this, text);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void Chart::HideReadout() {

@@ -7,7 +7,8 @@
 
 #include "Application.h"
 
-// An edit box whose key-press handler sees each typed character first.
+// An edit box whose key-press handler sees each typed character first,
+// whether a key typed it or an input method committed it.
 // The handler may set the character to 0 to discard it. Keys that type no
 // character (Delete, arrows, Home, F-keys) and Tab / Backtab are not shown
 // to it. With Ctrl (and not Alt) a letter A..Z arrives as code 1..26.
@@ -24,6 +25,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 };
 
 // Shows the focus frame on the window of a control that got the focus by
@@ -64,5 +66,6 @@ void OnClick(QAbstractButton* button, Form* form, void (Form::*handler)()) {
 
 // Places a top-level window with the given outer rectangle (frame
 // included) where the window system allows; the client area is fitted once
-// the frame is known.
+// the frame is known. The controls with an "anchors" property follow the
+// edges it names as the window grows (see Controls.cpp).
 void PlaceWindow(QWidget* window, const QRect& outer);

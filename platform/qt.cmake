@@ -10,6 +10,8 @@ add_library(platform_qt STATIC
   ChartTools.cpp
   Series.cpp
   Background.cpp
+  KeptInput.cpp
+  Accessible.cpp
   Samples.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)

@@ -1,6 +1,7 @@
 // What the chart gives beyond the lines: degenerate views, the readout
 // under the mouse, the context menu with its pictures and the table of
 // points, and the names screen readers announce.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -353,7 +356,7 @@ private slots:
         QTRY_VERIFY(c->ContextMenu()->isVisible());
         QStringList items;
         for (QAction* a : c->ContextMenu()->actions())
-            if (!a->isSeparator()) items << a->text();
+            if (!a->isSeparator()) items << Chart::ItemName(a);
         QCOMPARE(items, QStringList({"Сохранить изображение…", "Копировать изображение", "Копировать точки", "Показать всё"}));
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));  // a click does not pan
         c->ContextMenu()->close();
@@ -369,9 +372,111 @@ private slots:
         QVERIFY(!c->ContextMenu()->isVisible());
 
         // "Показать всё" as a double click.
-        for (QAction* a : c->ContextMenu()->actions())
-            if (a->text() == QStringLiteral("Показать всё")) a->trigger();
+        c->MenuItem(QStringLiteral("Показать всё"))->trigger();
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));
+    }
+
+    // Every item of the menu has a mnemonic of its own; the menu's key opens
+    // the menu from a field, and each item is reached by its letter.
+    void keyboardReachesEveryMenuItem() {
+        fx->Button("Button1")->click();
+        Chart* c = fx->Chart1();
+        QTRY_COMPARE(c->xAxis->range().upper, 7.0);
+        QCOMPARE(c->focusPolicy(), Qt::NoFocus);
+        QSet<QChar> letters;
+        for (QAction* a : c->ContextMenu()->actions()) {
+            if (a->isSeparator()) continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(a->text());
+            QVERIFY2(!mnemonic.isEmpty(), qPrintable(a->text()));
+            const QChar letter = a->text().at(a->text().indexOf(u'&') + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+            letters.insert(letter);
+            fx->form->activateWindow();  // after the file dialog: offscreen has no window manager to do it
+            QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
+            fx->Edit(3)->setFocus();
+            QTest::keyClick(fx->Edit(3), Chart::kMenuKey);
+            QTRY_VERIFY2(c->ContextMenu()->isVisible(), qPrintable(a->text()));
+            QVERIFY(c->ReadoutShown());
+            bool triggered = false;
+            const auto connection = QObject::connect(a, &QAction::triggered, [&] { triggered = true; });
+            // The file dialog of "Сохранить изображение…" is cancelled.
+            QTimer::singleShot(300, [] {
+                if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            });
+            QTest::sendKeyEvent(QTest::Click, c->ContextMenu(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            QTRY_VERIFY2(triggered, qPrintable(a->text()));
+            QObject::disconnect(connection);
+            QTRY_VERIFY(!c->ContextMenu()->isVisible());
+        }
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QVERIFY(c->toolTip().contains(QKeySequence(Chart::kMenuKey).toString()));
+    }
+
+    // While the menu is open, keys move the readout from sample to sample,
+    // zoom, pan, and show all again.
+    void menuKeysMoveTheReadoutZoomAndPan() {
+        fx->SetFields("4", "7", "6", "100");
+        fx->Button("Button1")->click();
+        Chart* c = fx->Chart1();
+        QTRY_COMPARE(c->xAxis->range().upper, 7.0);
+        QTest::keyClick(fx->Edit(1), Chart::kMenuKey);
+        QTRY_VERIFY(c->ContextMenu()->isVisible());
+        QMenu* menu = c->ContextMenu();
+        const size_t start = c->ReadoutIndex();
+        QTest::keyClick(menu, Qt::Key_Right);
+        QCOMPARE(c->ReadoutIndex(), start + 1);
+        QTest::keyClick(menu, Qt::Key_Left);
+        QTest::keyClick(menu, Qt::Key_Left);
+        QCOMPARE(c->ReadoutIndex(), start - 1);
+        QVERIFY(c->ReadoutText().startsWith(QStringLiteral("x = ")));
+        QTest::keyClick(menu, Qt::Key_PageDown);
+        QCOMPARE(c->ReadoutIndex(), start + 9);
+        QTest::keyClick(menu, Qt::Key_Plus);
+        QVERIFY(c->xAxis->range().size() < 3 * 0.9);
+        QTest::keyClick(menu, Qt::Key_Minus);
+        QTest::keyClick(menu, Qt::Key_Minus);
+        QVERIFY(c->xAxis->range().size() > 3);
+        const QCPRange before = c->xAxis->range();
+        QTest::keyClick(menu, Qt::Key_Right, Qt::ControlModifier);
+        QVERIFY(c->xAxis->range().lower > before.lower);
+        const QCPRange y = c->yAxis->range();
+        QTest::keyClick(menu, Qt::Key_Up, Qt::ControlModifier);
+        QVERIFY(c->yAxis->range().lower > y.lower);
+        QTest::keyClick(menu, Qt::Key_Home);
+        QCOMPARE(c->xAxis->range(), QCPRange(4, 7));
+        QVERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
+    // Roles for screen readers: the window is a frame, the chart a chart
+    // with its description and the readout as its value; the labels over n
+    // and M name them.
+    void rolesAndLabels() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(fx->form.get());
+        QCOMPARE(window->role(), QAccessible::Window);
+        fx->Button("Button1")->click();
+        Chart* c = fx->Chart1();
+        QTRY_COMPARE(c->xAxis->range().upper, 7.0);
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(c);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("График"));
+        QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("101 точка")));
+        QCOMPARE(chart->text(QAccessible::Value), QString());
+        QTest::keyClick(fx->Edit(1), Chart::kMenuKey);
+        QTRY_VERIFY(c->ContextMenu()->isVisible());
+        QCOMPARE(chart->text(QAccessible::Value), c->ReadoutText());
+        QTest::keyClick(c->ContextMenu(), Qt::Key_Right);
+        QCOMPARE(chart->text(QAccessible::Value), c->ReadoutText());
+        QTest::keyClick(c->ContextMenu(), Qt::Key_Escape);
+        for (const auto& [label, edit] : {std::pair{"Label2", 3}, std::pair{"Label3", 4}}) {
+            QCOMPARE(fx->Label(label)->buddy(), static_cast<QWidget*>(fx->Edit(edit)));
+            bool named = false;
+            for (const auto& [other, relation] :
+                 QAccessible::queryAccessibleInterface(fx->Edit(edit))->relations(QAccessible::Label))
+                named = named || other->object() == fx->Label(label);
+            QVERIFY2(named, label);
+        }
     }
 };
 

@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +98,32 @@ private slots:
 
     // Also run where the machine has no fonts at all (the test named
     // ui_form_tests_carried_fonts): the window then has only its own.
+    // A larger window widens and heightens the chart; the controls under it
+    // move down with the bottom edge, Close also right with the right edge.
+    // Back at its own size every control stands where it stood.
+    void chartGrowsWithTheWindow() {
+        TForm1& f = *fx->form;
+        QMap<QString, QRect> before;
+        for (QWidget* w : f.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) before[w->objectName()] = w->geometry();
+        QCOMPARE(before["Chart1"], QRect(8, 104, 801, 297));
+        const QSize own = f.size();  // 830 x 576 with the frame
+        const int dx = 370, dy = 224;
+        f.resize(own + QSize(dx, dy));
+        QTRY_COMPARE(fx->Chart1()->geometry(), QRect(8, 104, 801 + dx, 297 + dy));
+        const QMap<QString, QPoint> moved = {
+            {"Button1", {0, dy}}, {"Button2", {0, dy}}, {"Label4", {0, dy}}, {"Label5", {0, dy}}, {"BitBtn1", {dx, dy}}};
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() == QStringLiteral("Chart1")) continue;
+            QCOMPARE(f.findChild<QWidget*>(it.key())->geometry(), it.value().translated(moved.value(it.key())));
+        }
+        QCOMPARE(fx->Chart1()->axisRect()->rect().width() > 801, true);  // the plot itself grows
+        f.resize(own);
+        QTRY_COMPARE(fx->Chart1()->geometry(), before["Chart1"]);
+        QCOMPARE(f.frameGeometry().size(), QSize(830, 576));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(f.findChild<QWidget*>(it.key())->geometry(), it.value());
+    }
+
     void layoutWithTheCarriedFonts() {
         if (qEnvironmentVariableIsSet("FONTCONFIG_FILE"))
             QVERIFY2(!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")),
@@ -260,6 +288,45 @@ private slots:
         }
         QCOMPARE(e->text(), result);
         QCOMPARE(QApplication::focusWidget(), e);
+    }
+
+    // Text from an input method (a commit, as an on-screen keyboard sends
+    // it, or a preedit) goes through the field's filter like typed keys.
+    void inputMethodTextIsFiltered_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("preedit");
+        QTest::addColumn<QString>("commit");
+        QTest::addColumn<int>("notices");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("n: q committed") << 3 << "" << "q" << 1 << "12";
+        QTest::newRow("n: digit committed") << 3 << "" << "5" << 0 << "152";
+        QTest::newRow("n: digits and letters") << 3 << "" << "1q2ж" << 2 << "1122";
+        QTest::newRow("A: comma, minus, point") << 1 << "" << ",-." << 1 << "1,-2";
+        QTest::newRow("M: preedit only") << 4 << "q" << "" << 0 << "12";
+        QTest::newRow("M: preedit, then its commit") << 4 << "7" << "7x" << 1 << "172";
+    }
+    void inputMethodTextIsFiltered() {
+        QFETCH(int, field);
+        QFETCH(QString, preedit);
+        QFETCH(QString, commit);
+        QFETCH(int, notices);
+        QFETCH(QString, result);
+        KeyEdit* e = fx->Edit(field);
+        e->setText(QStringLiteral("12"));
+        e->setFocus(Qt::MouseFocusReason);
+        e->setCursorPosition(1);
+        BoxRecorder rec;
+        if (!preedit.isEmpty()) {
+            QInputMethodEvent composing(preedit, {});
+            QApplication::sendEvent(e, &composing);
+            QCOMPARE(e->text(), QStringLiteral("12"));
+        }
+        QInputMethodEvent committed;
+        committed.setCommitString(commit);
+        QApplication::sendEvent(e, &committed);
+        QCOMPARE(int(rec.boxes.size()), notices);
+        for (const ShownBox& box : rec.boxes) QCOMPARE(box.text, field <= 2 ? kRealNotice : kIntNotice);
+        QCOMPARE(e->text(), result);
     }
 
     void ctrlLetterCodes() {

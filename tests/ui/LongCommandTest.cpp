@@ -13,6 +13,7 @@
 
 #include "Background.h"
 #include "Gauss_Krist_3.h"
+#include "KeptInput.h"
 #include "Memory.h"
 #include "SourceFunc.h"
 #include "TextConvert.h"
@@ -174,7 +175,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
     }
 
-    // The box is fixed, without minimise and maximise buttons; its bar counts
+    // The box is fixed, without minimise and maximise buttons, as wide as its caption; its bar counts
     // the points the chart holds, not the samples computed ahead of them.
     void progressBoxFormAndCount() {
         BackgroundWork::SetDelay(0);
@@ -189,6 +190,7 @@ private slots:
             if (flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) mismatch = "min/max button";
             if (!(flags & Qt::WindowCloseButtonHint)) mismatch = "no close button";
             if (box->minimumSize() != box->maximumSize()) mismatch = "resizable";
+            if (box->width() < CaptionWidth(box->windowTitle())) mismatch = "narrower than its caption";
             const int drawn = int(fx->Series(1)->Count() * 1000 / (uint64_t(M) + 1));
             if (box->value() != drawn)
                 mismatch = QString("bar %1 against %2 drawn").arg(box->value()).arg(drawn);
@@ -244,6 +246,86 @@ private slots:
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(fx->Label("Label5")->text(), QString());
         QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // Close, its key Alt+C and C typed on a button during a command cancel
+    // it and close the window at once, as the window's close control does.
+    void closeButtonAndItsKeysClosePromptly_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("click on Close") << 0;
+        QTest::newRow("Alt+C in the window") << 1;
+        QTest::newRow("Alt+C to the box") << 2;
+        QTest::newRow("C on a button") << 3;
+    }
+    void closeButtonAndItsKeysClosePromptly() {
+        QFETCH(int, how);
+        QApplication::setQuitOnLastWindowClosed(false);
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        QElapsedTimer clock;
+        During close([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            clock.start();
+            QAbstractButton* button = fx->Button("BitBtn1");
+            if (how == 0) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            if (how == 1) QTest::keyClick(fx->Button("Button2"), Qt::Key_C, Qt::AltModifier);
+            if (how == 2) QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_C, Qt::AltModifier);
+            if (how == 3) QTest::keyClick(fx->Button("Button2"), Qt::Key_C);
+            return true;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(close.done);
+        QTRY_VERIFY(!fx->form->isVisible());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+    }
+
+    // A kept click acts as a live click then: it places the caret where it
+    // was made and selects nothing, also when it came on the heels of
+    // another press at the same place; the keys after it insert there.
+    void keptClickPlacesTheCaret() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        KeyEdit* edit = fx->Edit(2);
+        QTest::mouseMove(edit, QPoint(1, 1), 500);
+        const QPoint end(edit->width() - 4, edit->height() / 2);
+        int ticks = 0;
+        During typing([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            if (++ticks == 1) {
+                // Through the window, as a window system delivers it.
+                QTest::mouseClick(fx->form->windowHandle(), Qt::LeftButton, {}, edit->mapTo(fx->form.get(), end));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+                return false;
+            }
+            box->findChild<QPushButton*>()->click();
+            return true;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(typing.done);
+        QTRY_COMPARE(edit->text(), QStringLiteral("71"));
+        QCOMPARE(edit->selectedText(), QString());
+        QCOMPARE(edit->cursorPosition(), 2);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    }
+
+    // The kept keys go through the window system's entry point: a key that
+    // is a mnemonic presses its button, a digit is typed into the focused
+    // field. Fails when a Qt release changes that entry point.
+    void keptKeysTakeTheShortcutsToo() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        fx->Edit(3)->setFocus();
+        fx->Edit(3)->setCursorPosition(1);
+        KeptInput::DeliverKey(fx->form.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+        KeptInput::DeliverKey(fx->form.get(), QKeyEvent(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+        QCOMPARE(fx->Edit(3)->text(), QStringLiteral("65"));
+        KeptInput::DeliverKey(fx->form.get(), QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::AltModifier, QStringLiteral("c")));
+        KeptInput::DeliverKey(fx->form.get(), QKeyEvent(QEvent::KeyRelease, Qt::Key_C, Qt::AltModifier, QStringLiteral("c")));
+        QTRY_VERIFY(!fx->form->isVisible());
     }
 };
 

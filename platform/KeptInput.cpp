@@ -1,0 +1,234 @@
+#include "KeptInput.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include "Background.h"
+#include "Controls.h"
+
+// The window system's entry point for keys, exported for Qt's own test
+// library but not documented. Only it takes a key through the shortcuts
+// (mnemonics, the chart's key) and then to the focused control, as a key
+// from the keyboard goes; no documented call does both. Used here alone;
+// LongCommandTest pins what it does.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
+KeptInput& KeptInput::Instance() {
+    static KeptInput kept;
+    return kept;
+}
+
+namespace {
+
+bool IsMouse(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+}
+
+// A key that presses the window's Close button: its mnemonic (Alt+C), or
+// its letter typed on a button.
+bool IsCloseKey(const QWidget* window, const QWidget* receiver, const QKeyEvent* key) {
+    const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    for (const CloseButton* button : window->findChildren<CloseButton*>()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+        if (mnemonic.isEmpty()) continue;
+        if (QKeySequence(QKeyCombination(mods, Qt::Key(key->key()))) == mnemonic) return true;
+        const bool onButton = qobject_cast<const QAbstractButton*>(receiver) && receiver->window() == window;
+        if (onButton && mods == Qt::NoModifier && QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key->key()))) == mnemonic)
+            return true;
+    }
+    return false;
+}
+
+// The control under `local` of `window`, as the window system finds it.
+QWidget* ControlAt(QWidget* window, QPointF local) {
+    QWidget* at = window->childAt(local.toPoint());
+    return at ? at : window;
+}
+
+// What a press does to the focus: the first enabled control from the one
+// under the mouse up to the window that takes the focus by `policy` gets
+// it, unless one on the way has it already.
+void GiveFocusByMouse(QWidget* control, QPointF pos, Qt::FocusPolicy policy) {
+    for (QWidget* w = control; w; w = w->parentWidget()) {
+        QWidget* f = w;
+        while (f->focusProxy()) f = f->focusProxy();
+        if (w->isEnabled() && w->rect().contains(pos.toPoint()) && (w->focusPolicy() & policy) == policy &&
+            (f->focusPolicy() & policy) == policy) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w->isWindow() || f->hasFocus()) return;
+        pos += w->pos();
+    }
+}
+
+}  // namespace
+
+bool KeptInput::Take(QObject* receiver, QEvent* event) {
+    BackgroundWork* work = BackgroundWork::Running();
+    // Between commands, input for the window of the kept input joins it
+    // until it has been handled; what is handled from it goes through.
+    if (!work && (queue_.empty() || delivering_)) return false;
+    QWidget* window = work ? work->window_.data() : queue_.back().window.data();
+    const QEvent::Type type = event->type();
+    auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
+    const QWidget* box = work ? work->box_.get() : nullptr;
+    const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
+    const bool inWindow = window && widget && widget->window() == window;
+    switch (type) {
+        case QEvent::ShortcutOverride:
+            // No shortcut fires now; the key is kept instead.
+            if (!work && !inWindow) return false;
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            if (!widget || (!work && !inWindow)) return false;
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (work && (inBox || inWindow) && window && IsCloseKey(window, widget, key)) {
+                if (type == QEvent::KeyPress) work->CancelAndClose();
+                return true;
+            }
+            if (inBox && key->key() == Qt::Key_Escape) {
+                if (type == QEvent::KeyPress) work->Cancel();
+                return true;
+            }
+            queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), {}});
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu: {
+            if (!inWindow) return false;
+            if (type == QEvent::MouseMove && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) return true;
+            QPointF pos;
+            if (type == QEvent::ContextMenu)
+                pos = static_cast<QContextMenuEvent*>(event)->pos();
+            else
+                pos = static_cast<QSinglePointEvent*>(event)->position();
+            // A click on Close acts at once, as the window's close control does.
+            if (work && qobject_cast<CloseButton*>(widget) && type != QEvent::Wheel) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
+                    widget->rect().contains(pos.toPoint()))
+                    work->CancelAndClose();
+                return true;
+            }
+            queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), widget->mapTo(window, pos)});
+            return true;
+        }
+        case QEvent::WindowStateChange:
+            // Restored from a minimise: the box takes the keyboard again,
+            // also once the window manager has activated the window.
+            if (work && widget == window && !(window->windowState() & Qt::WindowMinimized) &&
+                (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
+                work->activateBox_ = true;
+                QTimer::singleShot(0, window, [] {
+                    if (BackgroundWork* running = BackgroundWork::Running()) running->ActivateBox();
+                });
+            }
+            return false;
+        case QEvent::WindowActivate:
+            if (work && widget == box) work->activateBox_ = false;
+            if (work && widget == window && work->activateBox_)
+                QTimer::singleShot(0, window, [] {
+                    if (BackgroundWork* running = BackgroundWork::Running()) running->ActivateBox();
+                });
+            return false;
+        case QEvent::Close:
+            if (!work || widget != work->window_) return false;
+            work->CancelAndClose();
+            event->ignore();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void KeptInput::Replay() {
+    if (replaying_) return;
+    replaying_ = true;
+    while (!queue_.empty() && !BackgroundWork::Running()) {
+        // A box that is open takes the input meant for it, and the window the
+        // progress box handed the focus back to becomes active a little
+        // later: the kept input waits for its window, within reason.
+        const QWidget* window = queue_.front().window;
+        const bool waitForWindow = window && window->isVisible() && QApplication::activeWindow() != window;
+        if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
+            QTimer::singleShot(10, [] { Instance().Replay(); });
+            break;
+        }
+        waits_ = 0;
+        const Kept kept = std::move(queue_.front());
+        queue_.pop_front();
+        delivering_ = true;
+        Deliver(kept);  // may run a command, which keeps new input behind the rest
+        delivering_ = false;
+    }
+    replaying_ = false;
+}
+
+void KeptInput::DeliverKey(QWidget* window, const QKeyEvent& key) {
+    if (!window || !window->windowHandle()) return;
+    qt_handleKeyEvent(window->windowHandle(), key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                      ushort(key.count()));
+}
+
+void KeptInput::Deliver(const Kept& kept) {
+    if (!kept.window) return;
+    const QEvent* event = kept.event.get();
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        DeliverKey(kept.window, *static_cast<const QKeyEvent*>(event));
+    else
+        DeliverPointer(kept.window, event, kept.local);
+}
+
+// Mouse, wheel and context-menu events are sent anew to the control under
+// their point, or, while a popup is open, to the popup; a press gives the
+// focus as a click does. Sent, not handed to the window system: that would
+// take a kept press for the second click of a double click, since it saw
+// the press already when it was kept.
+void KeptInput::DeliverPointer(QWidget* window, const QEvent* event, QPointF local) {
+    const QEvent::Type type = event->type();
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    QWidget* target = popup;
+    if (!target) target = (IsMouse(type) && !press && grab_) ? grab_.data() : ControlAt(window, local);
+    const QPointF pos = popup ? popup->mapFromGlobal(window->mapToGlobal(local)) : target->mapFrom(window, local);
+    const QPointF global = window->mapToGlobal(local);
+    if (type == QEvent::Wheel) {
+        const auto* wheel = static_cast<const QWheelEvent*>(event);
+        if (!popup) GiveFocusByMouse(target, pos, Qt::WheelFocus);
+        QWheelEvent sent(pos, global, wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                         wheel->phase(), wheel->inverted(), wheel->source(), wheel->pointingDevice());
+        QApplication::sendEvent(target, &sent);
+        return;
+    }
+    if (type == QEvent::ContextMenu) {
+        const auto* menu = static_cast<const QContextMenuEvent*>(event);
+        QContextMenuEvent sent(menu->reason(), pos.toPoint(), global.toPoint(), menu->modifiers());
+        QApplication::sendEvent(target, &sent);
+        return;
+    }
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (press) {
+        grab_ = popup ? nullptr : target;
+        if (!popup) GiveFocusByMouse(target, pos, Qt::ClickFocus);
+    }
+    QMouseEvent sent(type, pos, local, global, mouse->button(), mouse->buttons(), mouse->modifiers(),
+                     mouse->pointingDevice());
+    QApplication::sendEvent(target, &sent);
+    if (type == QEvent::MouseButtonRelease && mouse->buttons() == Qt::NoButton) grab_ = nullptr;
+}

@@ -1,0 +1,155 @@
+// The window under a real X server with a window manager (display-session.sh
+// x11: Xvfb and openbox). xdotool drives it with real input through the
+// server, as a user does; the test reads the outcome from the window itself.
+#include <QProcess>
+#include <QWindow>
+
+#include "DisplaySteps.h"
+#include "Gauss_Krist_3.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+#include "UiTest.h"
+
+namespace {
+
+bool Xdo(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+
+bool ClickAt(const QWidget* w, QPoint at) {
+    const QPoint g = w->mapToGlobal(at);
+    return Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "1"});
+}
+bool Click(const QWidget* w) { return ClickAt(w, w->rect().center()); }
+
+bool Shown(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+
+QString IntegralLabel(const char* a, const char* b, int M) {
+    return QStringLiteral("Интеграл= ") +
+           QString::fromStdString(FixedText(GaussIntegral(M, SourceFunc, StrToFloat(a), StrToFloat(b))));
+}
+
+}  // namespace
+
+class X11Test : public WindowTest {
+    Q_OBJECT
+private slots:
+    void init() {
+        QVERIFY(OpenWindow(false));
+        SetDecimalSeparator('.');
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    void cleanup() { CloseWindow(); }
+
+    // A click into B near its right end and a digit while "Аппроксимировать"
+    // runs: once it has ended, the digit stands after the 7, as with a live
+    // click, and nothing is selected.
+    void keptClickPlacesTheCaret() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "50", "20000000");
+        KeyEdit* b = fx->Edit(2);
+        Steps steps({
+            {"click Аппроксимировать", [&] { return Click(fx->Button("Button1")); }},
+            {"the progress box shows", [&] { return Shown(ProgressBox()); }},
+            {"click into B, type 1",
+             [&] { return ClickAt(b, QPoint(b->width() - 4, b->height() / 2)) && Xdo({"type", "1"}); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QTRY_COMPARE_WITH_TIMEOUT(fx->Series(1)->Count(), size_t(20000001), 60000);
+        QTRY_COMPARE(b->text(), QStringLiteral("71"));
+        QCOMPARE(b->selectedText(), QString());
+        QCOMPARE(b->cursorPosition(), 2);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b));
+    }
+
+    // The progress box takes the keyboard when it shows, and again when the
+    // window is restored from a minimise: Esc typed then cancels.
+    void escCancelsTheBox_data() {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("when it shows") << false;
+        QTest::newRow("after a minimise and restore") << true;
+    }
+    void escCancelsTheBox() {
+        QFETCH(bool, restore);
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        const QString window = QString::number(fx->form->winId());
+        std::vector<Steps::Step> list = {
+            {"click Вычислить интеграл", [&] { return Click(fx->Button("Button2")); }},
+            {"the progress box shows", [&] { return Shown(ProgressBox()); }},
+        };
+        if (restore) {
+            list.push_back({"minimise the window", [&] { return Xdo({"windowminimize", window}); }});
+            list.push_back({"the window is minimised", [&] { return fx->form->isMinimized(); }});
+            list.push_back({"restore the window", [&] { return Xdo({"windowactivate", window}); }});
+            list.push_back({"the window is restored", [&] { return !fx->form->isMinimized(); }});
+        }
+        list.push_back({"the box is the active window", [&] { return QApplication::activeWindow() == ProgressBox(); }});
+        list.push_back({"Esc", [&] { return Xdo({"key", "Escape"}); }});
+        list.push_back({"the command ends", [&] { return !ProgressBox(); }});
+        Steps steps(std::move(list));
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+    }
+
+    // Enter, Enter, Enter from M runs both commands; the third Enter comes
+    // while the first runs.
+    void enterChainRunsBothCommands() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "50", "2000000");
+        fx->Edit(4)->setFocus();
+        Steps steps({{"Enter, Enter, Enter", [&] { return Xdo({"key", "Return", "Return", "Return"}); }}});
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QTRY_COMPARE_WITH_TIMEOUT(fx->Label("Label5")->text(), IntegralLabel("4", "7", 2000000), 60000);
+        QCOMPARE(fx->Series(1)->Count(), size_t(2000001));
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+    }
+
+    // A notice box takes the keyboard; Enter closes it and the focus is back
+    // in the field, in the active window.
+    void noticeReturnsTheFocus() {
+        KeyEdit* a = fx->Edit(1);
+        a->setFocus();
+        Steps steps({
+            {"type x into A", [&] { return Xdo({"type", "x"}); }},
+            {"the notice is the active window",
+             [&] {
+                 QWidget* box = QApplication::activeModalWidget();
+                 return Shown(box) && QApplication::activeWindow() == box;
+             }},
+            {"Enter", [&] { return Xdo({"key", "Return"}); }},
+            {"the notice goes", [&] { return !QApplication::activeModalWidget(); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(a));
+        QCOMPARE(a->text(), QStringLiteral("4"));
+    }
+
+    // Close and Alt+C during a command cancel it and close the window at once.
+    void closeDuringACommand_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("click on Close") << false;
+        QTest::newRow("Alt+C") << true;
+    }
+    void closeDuringACommand() {
+        QFETCH(bool, byKey);
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        Steps steps({
+            {"click Вычислить интеграл", [&] { return Click(fx->Button("Button2")); }},
+            {"the progress box shows", [&] { return Shown(ProgressBox()); }},
+            {"Close", [&] { return byKey ? Xdo({"key", "alt+c"}) : Click(fx->Button("BitBtn1")); }},
+            {"the window closes", [&] { return !fx->form->isVisible(); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+    }
+};
+
+UI_TEST_MAIN(X11Test)
+#include "X11Test.moc"
