@@ -1,6 +1,7 @@
 #include "TextConvert.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -244,6 +245,19 @@ std::string FixedText(Extended value) {
     }
     out += 'E';
     out += std::to_string(e);
+    return out;
+}
+
+std::string ShortestText(Extended value) {
+    // As for strtold above: the conversion's flags are not the caller's.
+    fenv_t saved;
+    fegetenv(&saved);
+    char text[64];
+    std::string out(text, std::to_chars(text, text + sizeof text, value).ptr);
+    fesetenv(&saved);
+    const char separator = DecimalSeparator();
+    for (char& c : out)
+        if (c == '.') c = separator;
     return out;
 }
 
