@@ -248,18 +248,29 @@ std::string FixedText(Extended value) {
     return out;
 }
 
-std::string ShortestText(Extended value) {
-    // As for strtold above: the conversion's flags are not the caller's.
+namespace {
+
+// to_chars with the program's separator; the conversion's flags, as for
+// strtold above, are not the caller's.
+std::string NumberText(Extended value, int digits) {
     fenv_t saved;
     fegetenv(&saved);
     char text[64];
-    std::string out(text, std::to_chars(text, text + sizeof text, value).ptr);
+    char* end = digits ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr
+                       : std::to_chars(text, text + sizeof text, value).ptr;
     fesetenv(&saved);
+    std::string out(text, end);
     const char separator = DecimalSeparator();
     for (char& c : out)
         if (c == '.') c = separator;
     return out;
 }
+
+}  // namespace
+
+std::string ShortestText(Extended value) { return NumberText(value, 0); }
+
+std::string RoundedText(Extended value, int digits) { return NumberText(value, digits); }
 
 std::string ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
