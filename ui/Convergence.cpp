@@ -65,7 +65,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     // The fields it was opened for stay what the window shows.
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Сходимость интеграла"));
-    resize(960, 680);
+    resize(980, 780);
 
     ReferenceLabel = new QLabel(this);
     ReferenceLabel->setObjectName(QStringLiteral("ReferenceLabel"));
@@ -89,6 +89,8 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     Chart = new QCustomPlot(this);
     Chart->setObjectName(QStringLiteral("Chart"));
     Chart->setMinimumHeight(260);
+    // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
+    Chart->setLocale(QLocale::c());
     for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
         axis->setScaleType(QCPAxis::stLogarithmic);
         axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
@@ -220,6 +222,7 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
         Table->setSpan(r, kLabel, 1, kColumns - kLabel);
     }
     Table->resizeColumnsToContents();
+    Table->resizeRowToContents(r);
     Table->scrollToBottom();
     UpdateChart();
 }
