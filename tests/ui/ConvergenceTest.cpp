@@ -166,7 +166,9 @@ private slots:
         // Ctrl+C in the table copies the same.
         QApplication::clipboard()->clear();
         w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         Table(w)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Table(w)));
         QTest::keyClick(Table(w), Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::clipboard()->text(), w->TableText());
         SetDecimalSeparator('.');
