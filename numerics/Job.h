@@ -17,6 +17,9 @@ public:
 struct Job {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> done{0};
+    // Where a job runs several computations one after another: what those
+    // before the current one counted, added to its own progress.
+    std::atomic<uint64_t> base{0};
     // Raised whenever the state a thread of the job waits for has changed,
     // a cancel included.
     Signal changed{false};
@@ -49,6 +52,7 @@ inline void ThrowIfCancelled() {
 
 // Throws ECancelled when the current job was cancelled; records progress.
 inline void ReportProgress(uint64_t done) {
-    if (Job* job = CurrentJob()) job->done.store(done, std::memory_order_relaxed);
+    if (Job* job = CurrentJob())
+        job->done.store(job->base.load(std::memory_order_relaxed) + done, std::memory_order_relaxed);
     ThrowIfCancelled();
 }

@@ -1,6 +1,7 @@
 #include "TextConvert.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -246,6 +247,30 @@ std::string FixedText(Extended value) {
     out += std::to_string(e);
     return out;
 }
+
+namespace {
+
+// to_chars with the program's separator; the conversion's flags, as for
+// strtold above, are not the caller's.
+std::string NumberText(Extended value, int digits) {
+    fenv_t saved;
+    fegetenv(&saved);
+    char text[64];
+    char* end = digits ? std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr
+                       : std::to_chars(text, text + sizeof text, value).ptr;
+    fesetenv(&saved);
+    std::string out(text, end);
+    const char separator = DecimalSeparator();
+    for (char& c : out)
+        if (c == '.') c = separator;
+    return out;
+}
+
+}  // namespace
+
+std::string ShortestText(Extended value) { return NumberText(value, 0); }
+
+std::string RoundedText(Extended value, int digits) { return NumberText(value, digits); }
 
 std::string ErrorBoxText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";

@@ -32,6 +32,12 @@ int StrToInt(const std::string& text);
 // half away from zero; scientific ("1E7") from 10^7 on.
 std::string FixedText(Extended value);
 
+// The fewest digits that read back to the same extended value, with the
+// decimal separator ("6.1184458926277676696", "1.25e-15").
+std::string ShortestText(Extended value);
+// `digits` significant digits, fixed or scientific by size ("5.38", "1.3e-15").
+std::string RoundedText(Extended value, int digits);
+
 // A fault's message as the error box shows it: a "." is appended when the last
 // byte compares greater than '.'.
 std::string ErrorBoxText(const std::string& message);

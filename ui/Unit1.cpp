@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "Approximation.h"
 #include "Background.h"
 #include "Controls.h"
+#include "Convergence.h"
 #include "Gauss_Krist_3.h"
 #include "MessageBoxes.h"
 #include "Polinom_Hytona.h"
@@ -75,6 +77,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     OnClick(Button1, this, &TForm1::Button1Click);
     OnClick(Button2, this, &TForm1::Button2Click);
 
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("IntegralMenu"));
+    QAction* convergence = menu->addAction(QStringLiteral("Сходимость…"));
+    convergence->setObjectName(QStringLiteral("ConvergenceItem"));
+    connect(convergence, &QAction::triggered, this, [this] { RunGuarded([this] { ConvergenceItemClick(); }); });
+    for (QWidget* control : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Button2)})
+        connect(control, &QWidget::customContextMenuRequested, menu,
+                [menu, control](const QPoint& pos) { menu->popup(control->mapToGlobal(pos)); });
+
     Edit1->setFocus();
     Edit1->selectAll();
 }
@@ -115,18 +126,31 @@ void TForm1::Button1Click() {
     Button2->setFocus();
 }
 
-void TForm1::Button2Click() {
+bool TForm1::ReadIntegralFields(Extended& A, Extended& B, int& M) {
     QString s1, s2, s4;
     if (!ReadFields({{Edit1, &s1}, {Edit2, &s2}, {Edit4, &s4}}, QStringLiteral("Поля должны быть заполнены!")))
-        return;
-    const Extended A = StrToFloat(Utf8(s1));
-    const Extended B = StrToFloat(Utf8(s2));
-    const int M = StrToInt(Utf8(s4));
-    if (!StepsInRange(M)) return;
+        return false;
+    A = StrToFloat(Utf8(s1));
+    B = StrToFloat(Utf8(s2));
+    M = StrToInt(Utf8(s4));
+    return StepsInRange(M);
+}
+
+void TForm1::Button2Click() {
+    Extended A, B;
+    int M;
+    if (!ReadIntegralFields(A, B, M)) return;
     BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M));
     const Extended I = work.Run([&] { return GaussIntegral(M, SourceFunc, A, B); });
     Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
     Label5->adjustSize();
+}
+
+void TForm1::ConvergenceItemClick() {
+    Extended A, B;
+    int M;
+    if (!ReadIntegralFields(A, B, M)) return;
+    ShowConvergence(this, A, B, M);
 }
 
 void TForm1::Edit1KeyPress(QChar& Key) { FilterKey(Key, Edit2, true); }

@@ -19,4 +19,10 @@ public:
     void Edit2KeyPress(QChar& Key);
     void Edit3KeyPress(QChar& Key);
     void Edit4KeyPress(QChar& Key);
+    // "Сходимость…" in the menu of Label5 and Button2.
+    void ConvergenceItemClick();
+
+private:
+    // A, B and M as the Integral command reads them; false after its notice.
+    bool ReadIntegralFields(Extended& A, Extended& B, int& M);
 };

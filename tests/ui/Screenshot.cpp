@@ -1,7 +1,8 @@
 // Opens the real window, runs both commands with the default fields, rests
 // the mouse over the chart so that the readout shows, opens the chart's
 // menu, and saves the screen around the window as a PNG (the path is the
-// first argument).
+// first argument). With a second path, then also the convergence window for
+// the same fields.
 #include <QCursor>
 #include <QMenu>
 #include <QScreen>
@@ -10,6 +11,7 @@
 
 #include "Application.h"
 #include "Chart.h"
+#include "Convergence.h"
 #include "Extended.h"
 #include "Unit1.h"
 
@@ -47,5 +49,17 @@ int main(int argc, char** argv) {
     const QRect area = form.frameGeometry();
     const QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     chart->ContextMenu()->close();
-    return shot.save(out) ? 0 : 1;
+    if (!shot.save(out)) return 1;
+    if (argc < 3) return 0;
+
+    // Returns once the window has its rows.
+    form.findChild<QAction*>(QStringLiteral("ConvergenceItem"))->trigger();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<TConvergenceForm*>(w)) continue;
+        QTest::qWait(300);
+        const QRect frame = w->frameGeometry();
+        return w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
+    qWarning("the convergence window did not open");
+    return 1;
 }

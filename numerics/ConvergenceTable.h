@@ -1,0 +1,35 @@
+#pragma once
+// How the composite rule converges as the step count doubles: the rows of
+// the convergence table, each value derived from the integrals alone.
+//
+// For rows I_M, I_{M/2}, I_{M/4} in order:
+//   difference  I_M - I_{M/2}
+//   Runge       (I_M - I_{M/2}) / 63, the rule's own error estimate for an
+//               order-six rule (2^6 - 1)
+//   order       log2(|I_{M/2} - I_{M/4}| / |I_M - I_{M/2}|)
+//   true error  I_M - I*
+// Where a value needs an integral that faulted, or would divide by zero, it
+// is absent.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Extended.h"
+
+// M, 2M, 4M, ..., ten counts at most, none beyond 2147483647.
+std::vector<int> ConvergenceSteps(int M);
+
+// Whether [A, B] (in either order) holds 0, where f has its pole.
+bool HoldsZero(Extended A, Extended B);
+
+struct ConvergenceRow {
+    int M = 0;
+    std::optional<Extended> integral;  // absent when the rule faulted
+    std::string fault;                 // its message then
+    std::optional<Extended> difference, runge, order, trueError;
+};
+
+// The row for M after `rows` (whose last has M / 2), from the rule's
+// integral or its fault; `reference` is I*, if there is one.
+ConvergenceRow MakeRow(const std::vector<ConvergenceRow>& rows, int M, std::optional<Extended> integral,
+                       std::string fault, std::optional<Extended> reference);

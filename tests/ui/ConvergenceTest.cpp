@@ -1,0 +1,300 @@
+// The convergence window, opened from the menu of the result label and of
+// "Вычислить интеграл": its rows against the Integral command, I*, faults in
+// rows, the pole, the copy, validation and Cancel.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <functional>
+
+#include "Convergence.h"
+#include "Gauss_Krist_3.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+#include "UiTest.h"
+
+namespace {
+
+// The integral of f over [4, 7] from its closed form with the exponential
+// integral, e^x (-1/(2x^2) - 1/(2x)) + Ei(x)/2 + cos x - cos^3 x / 3,
+// evaluated with mpmath at 50 digits.
+constexpr Extended kDefaultIntegral = 6.118445892627767669621678589712450917850L;
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TConvergenceForm* ConvergenceWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TConvergenceForm*>(w); c && c->isVisible()) return c;
+    return nullptr;
+}
+
+QProgressDialog* ProgressBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// Calls `step` from a timer, inside the running window's event loop, until it returns true.
+class During : public QObject {
+public:
+    explicit During(std::function<bool()> step) {
+        connect(&timer_, &QTimer::timeout, this, [this, step] {
+            if (step()) timer_.stop(), done = true;
+        });
+        timer_.start(5);
+    }
+    bool done = false;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class ConvergenceTest : public WindowTest {
+    Q_OBJECT
+private:
+    QAction* Item() const { return fx->form->findChild<QAction*>(QStringLiteral("ConvergenceItem")); }
+    // "Сходимость…" chosen; returns once the window has done its rows.
+    TConvergenceForm* Converge(const QString& a, const QString& b, const QString& m) {
+        fx->SetFields(a, b, QStringLiteral("6"), m);
+        Item()->trigger();
+        return ConvergenceWindow();
+    }
+    static QTableWidget* Table(TConvergenceForm* w) { return w->findChild<QTableWidget*>(QStringLiteral("Table")); }
+    static QString Cell(TConvergenceForm* w, int row, int column) {
+        const QTableWidgetItem* item = Table(w)->item(row, column);
+        return item ? item->text() : QString();
+    }
+    static QString Reference(TConvergenceForm* w) { return w->findChild<QLabel*>(QStringLiteral("ReferenceLabel"))->text(); }
+    static QCustomPlot* Plot(TConvergenceForm* w) { return w->findChild<QCustomPlot*>(QStringLiteral("Chart")); }
+    // Each row that has an integral has the rule's, bit for bit, and its
+    // full text reads back to it.
+    static void CheckIntegrals(TConvergenceForm* w, Extended A, Extended B) {
+        for (size_t k = 0; k < w->Rows().size(); ++k) {
+            const ConvergenceRow& row = w->Rows()[k];
+            if (!row.integral) continue;
+            QVERIFY2(SameBits(*row.integral, GaussIntegral(row.M, SourceFunc, A, B)), qPrintable(QString::number(row.M)));
+            QVERIFY(SameBits(StrToFloat(Cell(w, int(k), 2).toStdString()), *row.integral));
+        }
+    }
+
+private slots:
+    void init() {
+        QVERIFY(WindowTest::OpenWindow());
+        SetDecimalSeparator('.');
+    }
+    void cleanup() { CloseWindow(); }
+
+    // A right click on the label or the button opens the menu with the item.
+    void menuOnTheLabelAndTheButton() {
+        fx->Button("Button2")->click();
+        for (const char* name : {"Label5", "Button2"}) {
+            QWidget* control = fx->Get(name);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), control->mapToGlobal(QPoint(3, 3)));
+            QApplication::sendEvent(control, &event);
+            auto* menu = fx->form->findChild<QMenu*>(QStringLiteral("IntegralMenu"));
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->actions().size(), 1);
+            QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Сходимость…"));
+            menu->close();
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        QVERIFY(!ConvergenceWindow());
+    }
+
+    void defaults() {
+        TConvergenceForm* w = Converge("4", "7", "100");
+        QVERIFY(w);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QCOMPARE(w->Rows().size(), size_t(10));
+        QCOMPARE(Table(w)->rowCount(), 10);
+        QCOMPARE(w->Rows().back().M, 51200);
+        CheckIntegrals(w, 4, 7);
+        // The second column is what the Integral command writes for that M.
+        for (int k : {0, 3, 9}) {
+            fx->Edit(4)->setText(QString::number(w->Rows()[size_t(k)].M));
+            fx->Button("Button2")->click();
+            QCOMPARE(fx->Label("Label5")->text(), QStringLiteral("Интеграл= ") + Cell(w, k, 1));
+        }
+        // I* agrees with the independent value, and the window says so.
+        QVERIFY(w->Reference());
+        QVERIFY(w->Reference()->converged);
+        QVERIFY(fabsl(w->Reference()->value - kDefaultIntegral) / kDefaultIntegral < 1e-17L);
+        QVERIFY(Reference(w).contains(QStringLiteral("I* = ") + QString::fromStdString(ShortestText(w->Reference()->value))));
+        QVERIFY(!Table(w)->isColumnHidden(6));
+        QCOMPARE(Cell(w, 0, 3), QString());  // no row before the first
+        QCOMPARE(Cell(w, 1, 5), QString());  // the order needs two
+        QVERIFY(!Cell(w, 2, 5).isEmpty());
+        QCOMPARE(Cell(w, 0, 6), QString::fromStdString(RoundedText(*w->Rows()[0].trueError, 3)));
+        // The chart: the true error at every M, Runge's estimate from the second on.
+        QCOMPARE(Plot(w)->graph(0)->dataCount(), 10);
+        QCOMPARE(Plot(w)->graph(1)->dataCount(), 9);
+        QCOMPARE(Plot(w)->xAxis->scaleType(), QCPAxis::stLogarithmic);
+        QCOMPARE(Plot(w)->yAxis->scaleType(), QCPAxis::stLogarithmic);
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("Готово."));
+        // The main window is left as it was, apart from the label the test set.
+        QCOMPARE(fx->Series(1)->Count(), size_t(0));
+    }
+
+    void copyGivesTheFullDigits() {
+        SetDecimalSeparator(',');
+        TConvergenceForm* w = Converge("4", "7", "100");
+        QVERIFY(w);
+        QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CopyButton")), Qt::LeftButton);
+        const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[0].split(u'\t'), TConvergenceForm::Headers());
+        for (int k = 1; k <= 10; ++k) {
+            const QStringList cells = lines[k].split(u'\t');
+            QCOMPARE(cells.size(), 7);
+            const ConvergenceRow& row = w->Rows()[size_t(k - 1)];
+            QCOMPARE(cells[0], QString::number(row.M));
+            QCOMPARE(cells[1], QString::fromStdString(FixedText(*row.integral)));
+            QVERIFY(SameBits(StrToFloat(cells[2].toStdString()), *row.integral));
+            QVERIFY(SameBits(StrToFloat(cells[6].toStdString()), *row.trueError));
+            QVERIFY(cells[2].contains(u','));
+            if (k >= 3) QVERIFY(SameBits(StrToFloat(cells[5].toStdString()), *row.order));
+        }
+        // Ctrl+C in the table copies the same.
+        QApplication::clipboard()->clear();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Table(w)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Table(w)));
+        QTest::keyClick(Table(w), Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::clipboard()->text(), w->TableText());
+        SetDecimalSeparator('.');
+    }
+
+    // A = B: every integral is zero, as is I*; no order from zero differences.
+    void equalEnds() {
+        TConvergenceForm* w = Converge("5", "5", "2");
+        QVERIFY(w);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QCOMPARE(w->Rows().size(), size_t(10));
+        QVERIFY(w->Reference() && w->Reference()->value == 0);
+        for (int k = 0; k < 10; ++k) {
+            QCOMPARE(Cell(w, k, 1), QStringLiteral("0.0000000"));
+            QCOMPARE(Cell(w, k, 5), QString());
+            QVERIFY(*w->Rows()[size_t(k)].trueError == 0);
+        }
+        CheckIntegrals(w, 5, 5);
+        QCOMPARE(Plot(w)->graph(0)->dataCount(), 0);
+    }
+
+    // [-1, 3] holds the pole: no I* and no true error, said in the window.
+    // For M = 2 the first midpoint is 0: that row shows the fault as the
+    // error box would, the rows after it go on.
+    void intervalHoldingZero() {
+        TConvergenceForm* w = Converge("-1", "3", "2");
+        QVERIFY(w);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QVERIFY(!w->Reference());
+        QVERIFY(Reference(w).contains(QStringLiteral("содержит 0")));
+        QVERIFY(!Reference(w).contains(QStringLiteral("I* =")));
+        QVERIFY(Table(w)->isColumnHidden(6));
+        QCOMPARE(w->Rows().size(), size_t(10));
+        QCOMPARE(Cell(w, 0, 1), QStringLiteral("Floating point division by zero."));
+        QVERIFY(!w->Rows()[0].integral);
+        for (size_t k = 1; k < 10; ++k) {
+            QVERIFY(w->Rows()[k].integral);
+            QVERIFY(!w->Rows()[k].trueError);
+        }
+        QVERIFY(!w->Rows()[1].difference);  // the row before faulted
+        QVERIFY(w->Rows()[2].difference);
+        CheckIntegrals(w, -1, 3);
+        QCOMPARE(Plot(w)->graph(0)->dataCount(), 0);
+        QVERIFY(w->TableText().split(u'\n')[1].startsWith(QStringLiteral("2\tFloating point division by zero.\t")));
+    }
+
+    // e^x overflows just below B: only the last row's outer node lies beyond.
+    void oneRowFaults() {
+        TConvergenceForm* w = Converge("11350", "11356.5244", "2");
+        QVERIFY(w);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QCOMPARE(w->Rows().size(), size_t(10));
+        for (size_t k = 0; k < 9; ++k) QVERIFY2(w->Rows()[k].integral, qPrintable(QString::number(w->Rows()[k].M)));
+        QVERIFY(!w->Rows()[9].integral);
+        QCOMPARE(Cell(w, 9, 1), QStringLiteral("Floating point overflow."));
+        CheckIntegrals(w, 11350, StrToFloat("11356.5244"));
+        // The command says the same for that M.
+        fx->Edit(4)->setText(QStringLiteral("1024"));
+        fx->Button("Button2")->click();
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        QCOMPARE(rec->boxes[0].text, QStringLiteral("Floating point overflow."));
+    }
+
+    // The fields are read as the Integral command reads them.
+    void fieldsAsTheIntegralCommandReadsThem_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("m");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("empty M") << "4" << "" << kFields;
+        QTest::newRow("M = 1") << "4" << "1" << kSteps;
+        QTest::newRow("A not a number") << "4,5,"
+                                        << "100" << QStringLiteral("'4,5,' is not a valid floating point value.");
+    }
+    void fieldsAsTheIntegralCommandReadsThem() {
+        QFETCH(QString, a);
+        QFETCH(QString, m);
+        QFETCH(QString, box);
+        QVERIFY(!Converge(a, "7", m));
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        QCOMPARE(rec->boxes[0].text, box);
+        // n plays no part.
+        rec->boxes.clear();
+        fx->Edit(3)->clear();
+        fx->Edit(4)->setText("2");
+        fx->Edit(1)->setText("4");
+        Item()->trigger();
+        QVERIFY(ConvergenceWindow());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // Cancel keeps the rows done; closing the window while it works stops it too.
+    void cancelAndClose() {
+        BackgroundWork::SetDelay(0);
+        TConvergenceForm* seen = nullptr;
+        During cancel([&] {
+            seen = ConvergenceWindow();
+            QProgressDialog* box = ProgressBox();
+            if (!seen || !box || Table(seen)->rowCount() < 1) return false;
+            box->findChild<QPushButton*>()->click();
+            return true;
+        });
+        TConvergenceForm* w = Converge("4", "7", QString::number(1 << 20));
+        QVERIFY(cancel.done);
+        QCOMPARE(w, seen);
+        QVERIFY(w->Rows().size() >= 1 && w->Rows().size() < 10);
+        QCOMPARE(Table(w)->rowCount(), int(w->Rows().size()));
+        QVERIFY(w->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text().startsWith(QStringLiteral("Прервано")));
+        QVERIFY(SameBits(*w->Rows()[0].integral, GaussIntegral(1 << 20, SourceFunc, 4, 7)));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        w->close();
+        QTRY_VERIFY(!ConvergenceWindow());
+
+        QPointer<TConvergenceForm> closing;
+        During close([&] {
+            TConvergenceForm* open = ConvergenceWindow();
+            if (!open || Table(open)->rowCount() < 1) return false;
+            closing = open;
+            open->close();
+            return true;
+        });
+        Converge("4", "7", QString::number(1 << 20));
+        QVERIFY(close.done);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+};
+
+UI_TEST_MAIN(ConvergenceTest)
+#include "ConvergenceTest.moc"

@@ -1,0 +1,269 @@
+#include "Convergence.h"
+
+#include <qcustomplot.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cfloat>
+#include <cmath>
+
+#include "Background.h"
+#include "Gauss_Krist_3.h"
+#include "Job.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+
+namespace {
+
+enum Column { kM, kLabel, kFull, kDifference, kRunge, kOrder, kTrueError, kColumns };
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// A derived value in the table: three digits are what the eye compares.
+QString Rounded(const std::optional<Extended>& value) { return value ? Text(RoundedText(*value, 3)) : QString(); }
+QString Full(const std::optional<Extended>& value) { return value ? Text(ShortestText(*value)) : QString(); }
+
+// The points of a log-log line: the magnitudes a double holds and the log
+// axis can show. Nothing outside is converted, so no flag rises.
+void SetPoints(QCPGraph* graph, const std::vector<ConvergenceRow>& rows,
+               std::optional<Extended> ConvergenceRow::*value) {
+    QVector<double> x, y;
+    for (const ConvergenceRow& row : rows) {
+        if (!(row.*value)) continue;
+        const Extended v = fabsl(*(row.*value));
+        if (v >= DBL_MIN && v <= DBL_MAX) {
+            x.push_back(row.M);
+            y.push_back(double(v));
+        }
+    }
+    graph->setData(x, y, true);
+}
+
+}  // namespace
+
+QStringList TConvergenceForm::Headers() {
+    return {QStringLiteral("M"),
+            QStringLiteral("Интеграл"),
+            QStringLiteral("Интеграл полностью"),
+            QStringLiteral("Разность с предыдущей"),
+            QStringLiteral("Оценка Рунге"),
+            QStringLiteral("Порядок"),
+            QStringLiteral("Истинная погрешность")};
+}
+
+TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M)
+    : QWidget(owner, Qt::Window), A_(A), B_(B), M_(M) {
+    setObjectName(QStringLiteral("ConvergenceForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The fields it was opened for stay what the window shows.
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("Сходимость интеграла"));
+    resize(980, 780);
+
+    ReferenceLabel = new QLabel(this);
+    ReferenceLabel->setObjectName(QStringLiteral("ReferenceLabel"));
+    ReferenceLabel->setWordWrap(true);
+    ReferenceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    Table = new QTableWidget(0, kColumns, this);
+    Table->setObjectName(QStringLiteral("Table"));
+    Table->setHorizontalHeaderLabels(Headers());
+    Table->horizontalHeaderItem(kLabel)->setToolTip(QStringLiteral("Как его пишет надпись результата"));
+    Table->horizontalHeaderItem(kFull)->setToolTip(QStringLiteral("Наименьшее число цифр, которое читается обратно в то же значение"));
+    Table->horizontalHeaderItem(kDifference)->setToolTip(QStringLiteral("I(M) − I(M/2)"));
+    Table->horizontalHeaderItem(kRunge)->setToolTip(QStringLiteral("(I(M) − I(M/2)) / 63: формула шестого порядка"));
+    Table->horizontalHeaderItem(kOrder)->setToolTip(QStringLiteral("log2(|I(M/2) − I(M/4)| / |I(M) − I(M/2)|)"));
+    Table->horizontalHeaderItem(kTrueError)->setToolTip(QStringLiteral("I(M) − I*"));
+    Table->verticalHeader()->hide();
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    new QShortcut(QKeySequence::Copy, Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
+
+    Chart = new QCustomPlot(this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setMinimumHeight(260);
+    // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
+    Chart->setLocale(QLocale::c());
+    for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
+        axis->setScaleType(QCPAxis::stLogarithmic);
+        axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+        axis->setNumberFormat(QStringLiteral("eb"));
+        axis->setNumberPrecision(0);
+    }
+    Chart->xAxis->setLabel(QStringLiteral("M"));
+    Chart->yAxis->setLabel(QStringLiteral("Погрешность"));
+    auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape) {
+        QCPGraph* graph = Chart->addGraph();
+        graph->setName(name);
+        graph->setPen(QPen(color, 1.5));
+        graph->setScatterStyle(QCPScatterStyle(shape, 7));
+    };
+    addGraph(QStringLiteral("|I(M) − I*|"), Qt::red, QCPScatterStyle::ssCircle);
+    addGraph(QStringLiteral("|Оценка Рунге|"), QColor(0, 0, 192), QCPScatterStyle::ssSquare);
+    Chart->legend->setVisible(true);
+    Chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    Chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+
+    StatusLabel = new QLabel(this);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    auto* copy = new QPushButton(QStringLiteral("Копировать таблицу"), this);
+    copy->setObjectName(QStringLiteral("CopyButton"));
+    connect(copy, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);
+    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(StatusLabel, 1);
+    buttons->addWidget(copy);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ReferenceLabel);
+    layout->addWidget(Table, 1);
+    layout->addWidget(Chart, 1);
+    layout->addLayout(buttons);
+
+    ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
+                                .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
+                                .arg(M_));
+}
+
+void TConvergenceForm::Run() {
+    const std::vector<int> steps = ConvergenceSteps(M_);
+    uint64_t total = 1;  // I*, then each row's subintervals
+    for (int M : steps) total += uint64_t(M);
+    BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total);
+    try {
+        if (HoldsZero(A_, B_)) {
+            ShowReference({});
+        } else {
+            try {
+                reference_ = work.Run([&] { return GaussKronrod(SourceFunc, A_, B_); });
+                ShowReference({});
+            } catch (const EMathError& e) {
+                ShowReference(Text(ErrorBoxText(e.what())));
+            }
+        }
+        uint64_t done = 1;
+        work.SetDone(done);
+        for (int M : steps) {
+            // A fault ends its row only: the row shows it, and the rest go on.
+            std::optional<Extended> integral;
+            std::string fault;
+            try {
+                integral = work.Run([&, done] {
+                    CurrentJob()->base.store(done);
+                    return GaussIntegral(M, SourceFunc, A_, B_);
+                });
+            } catch (const EMathError& e) {
+                fault = ErrorBoxText(e.what());
+            }
+            rows_.push_back(MakeRow(rows_, M, integral, std::move(fault),
+                                    reference_ ? std::optional<Extended>(reference_->value) : std::nullopt));
+            AddRow(rows_.back());
+            done += uint64_t(M);
+            work.SetDone(done);
+        }
+        StatusLabel->setText(QStringLiteral("Готово."));
+    } catch (const ECancelled&) {
+        StatusLabel->setText(QStringLiteral("Прервано: строк %1 из %2.").arg(rows_.size()).arg(steps.size()));
+    }
+}
+
+void TConvergenceForm::ShowReference(const QString& fault) {
+    QString text = QStringLiteral("A = %1; B = %2; M = %3\n")
+                       .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
+                       .arg(M_);
+    if (HoldsZero(A_, B_)) {
+        text += QStringLiteral("Отрезок [A, B] содержит 0, где у f полюс: интеграл не существует, "
+                               "и истинной погрешности нет.");
+        Table->setColumnHidden(kTrueError, true);
+        Chart->graph(0)->setVisible(false);
+        Chart->graph(0)->removeFromLegend();
+    } else if (!reference_) {
+        text += QStringLiteral("I* не вычислен: ") + fault;
+        Table->setColumnHidden(kTrueError, true);
+    } else {
+        text += QStringLiteral("I* = %1, оценка его погрешности %2 (адаптивная формула Гаусса–Кронрода 7–15, "
+                               "отрезков: %3)")
+                    .arg(Text(ShortestText(reference_->value)), Text(RoundedText(reference_->error, 3)))
+                    .arg(reference_->intervals);
+        if (!reference_->converged) text += QStringLiteral("; относительная точность 1e-17 не достигнута");
+    }
+    ReferenceLabel->setText(text);
+}
+
+void TConvergenceForm::AddRow(const ConvergenceRow& row) {
+    const int r = Table->rowCount();
+    Table->insertRow(r);
+    auto put = [&](int column, const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Table->setItem(r, column, item);
+    };
+    put(kM, QString::number(row.M));
+    if (row.integral) {
+        put(kLabel, Text(FixedText(*row.integral)));
+        put(kFull, Text(ShortestText(*row.integral)));
+        put(kDifference, Rounded(row.difference));
+        put(kRunge, Rounded(row.runge));
+        put(kOrder, Rounded(row.order));
+        put(kTrueError, Rounded(row.trueError));
+    } else {
+        put(kLabel, Text(row.fault));
+        Table->item(r, kLabel)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        Table->setSpan(r, kLabel, 1, kColumns - kLabel);
+    }
+    Table->resizeColumnsToContents();
+    Table->resizeRowToContents(r);
+    Table->scrollToBottom();
+    UpdateChart();
+}
+
+void TConvergenceForm::UpdateChart() {
+    SetPoints(Chart->graph(0), rows_, &ConvergenceRow::trueError);
+    SetPoints(Chart->graph(1), rows_, &ConvergenceRow::runge);
+    // Whole decades around the points.
+    bool any = false;
+    double low = 0, high = 0;
+    for (int g = 0; g < 2; ++g) {
+        if (!Chart->graph(g)->visible()) continue;
+        for (const QCPGraphData& p : *Chart->graph(g)->data()) {
+            low = any ? std::min(low, p.value) : p.value;
+            high = any ? std::max(high, p.value) : p.value;
+            any = true;
+        }
+    }
+    if (any) Chart->yAxis->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high)) + (low == high)));
+    if (!rows_.empty()) Chart->xAxis->setRange(rows_.front().M / 1.5, rows_.back().M * 1.5);
+    Chart->replot();
+}
+
+QString TConvergenceForm::TableText() const {
+    QString text = Headers().join(u'\t') + u'\n';
+    for (const ConvergenceRow& row : rows_) {
+        QStringList cells{QString::number(row.M)};
+        if (row.integral)
+            cells << Text(FixedText(*row.integral)) << Full(row.integral) << Full(row.difference) << Full(row.runge)
+                  << Full(row.order) << Full(row.trueError);
+        else
+            cells << Text(row.fault) << QString() << QString() << QString() << QString() << QString();
+        text += cells.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+void TConvergenceForm::CopyTable() { QApplication::clipboard()->setText(TableText()); }
+
+void ShowConvergence(QWidget* owner, Extended A, Extended B, int M) {
+    auto* window = new TConvergenceForm(owner, A, B, M);
+    window->show();
+    window->Run();
+}

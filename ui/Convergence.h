@@ -1,0 +1,55 @@
+#pragma once
+// The convergence window: the rule's integral for M, 2M, 4M, ... with its
+// differences, Runge's estimate, the observed order and the true error
+// against a reference value I* of its own (GaussKronrod.h), in a table and
+// a log-log chart.
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "ConvergenceTable.h"
+#include "GaussKronrod.h"
+
+class QCustomPlot;
+class QLabel;
+class QTableWidget;
+
+class TConvergenceForm : public QWidget {
+    Q_OBJECT
+public:
+    // The window for [A, B] and M, over `owner`, which it keeps from input
+    // while it is open. It closes for good when it is closed.
+    TConvergenceForm(QWidget* owner, Extended A, Extended B, int M);
+
+    // Computes I* and then the rows, each shown as it is done, with progress
+    // and Cancel for long work. A cancel keeps the rows so far.
+    void Run();
+
+    const std::vector<ConvergenceRow>& Rows() const { return rows_; }
+    const std::optional<KronrodResult>& Reference() const { return reference_; }
+
+    // The table as tab-separated lines, a header first, every number in the
+    // fewest digits that read back to the same extended value.
+    QString TableText() const;
+    void CopyTable();
+
+    // The columns, in order.
+    static QStringList Headers();
+
+private:
+    void ShowReference(const QString& fault);
+    void AddRow(const ConvergenceRow& row);
+    void UpdateChart();
+
+    const Extended A_, B_;
+    const int M_;
+    std::optional<KronrodResult> reference_;
+    std::vector<ConvergenceRow> rows_;
+    QLabel* ReferenceLabel;
+    QLabel* StatusLabel;
+    QTableWidget* Table;
+    QCustomPlot* Chart;
+};
+
+// Opens the window for [A, B] and M and runs it.
+void ShowConvergence(QWidget* owner, Extended A, Extended B, int M);
