@@ -72,6 +72,16 @@ LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QS
     return series_.back();
 }
 
+MarkSeries* Chart::AddMarks(const QString& title, const QColor& color) {
+    markSeries_.push_back(std::unique_ptr<MarkSeries>(new MarkSeries(this, title, color)));
+    return markSeries_.back().get();
+}
+
+void Chart::LegendChanged() {
+    legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    legend->setMaximumSize(legend->minimumOuterSizeHint());
+}
+
 void Chart::PointsChanged() {
     // The readout goes with the points it read; the redraw to come shows that.
     readout_->setVisible(false);
@@ -103,6 +113,14 @@ void Chart::FitAll() {
         const size_t n = s->Count();
         if (n == 0) continue;
         const QCPRange sx(s->X(0), s->X(n - 1)), sy(s->LowY(), s->HighY());
+        x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
+        y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
+        any = true;
+    }
+    for (const auto& m : markSeries_) {
+        if (!m->Shown() || m->Count() == 0) continue;
+        bool found = false;
+        const QCPRange sx = m->Graph()->getKeyRange(found), sy = m->Graph()->getValueRange(found);
         x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
         y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
         any = true;

@@ -10,14 +10,35 @@
 #include "Series.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 // A picture of the chart that could not be written.
 class EWriteError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// Points marked with circles and no line, such as a table's nodes. They
+// show only when asked, and are not in the readout or the copied points.
+class MarkSeries {
+public:
+    void SetPoints(const std::vector<Point>& points);
+    // Drawn, and named in the legend, or neither.
+    void SetShown(bool shown);
+    bool Shown() const;
+    size_t Count() const;
+    Point At(size_t i) const;
+    QCPGraph* Graph() const { return graph_; }
+
+private:
+    friend class Chart;
+    MarkSeries(Chart* chart, const QString& title, const QColor& color);
+    Chart* chart_;
+    QCPGraph* graph_;
 };
 
 class Chart : public QCustomPlot {
@@ -36,6 +57,9 @@ public:
     int SeriesCount() const { return int(series_.size()); }
     LineSeries* Series(int i) const { return series_.at(size_t(i)); }
 
+    // Marks, hidden until shown; the chart owns them.
+    MarkSeries* AddMarks(const QString& title, const QColor& color);
+
     // Back to the full view: the axes fitted to all points.
     void FitAll();
 
@@ -47,6 +71,9 @@ public:
 
     // The right-click menu: save or copy the picture, copy the points, show all.
     QMenu* ContextMenu() const { return menu_; }
+    // An item of the window's own in the menu, after the items above, and
+    // unchecked where it is checkable; the window connects to its signals.
+    QAction* AddItem(const QString& text, bool checkable = false);
     // Writes the chart as PNG or PDF by the file's extension, completely or
     // not at all; throws EWriteError with the system's reason.
     void SaveImage(const QString& path);
@@ -68,6 +95,8 @@ protected:
 
 private:
     friend class LineSeries;
+    friend class MarkSeries;
+    void LegendChanged();
     void BuildTools();
     void PointsChanged();
     void ShowReadout(const QPoint& pos);
@@ -92,4 +121,7 @@ private:
     QCPItemText* readout_ = nullptr;
     size_t readoutIndex_ = 0;
     QMenu* menu_ = nullptr;
+    QAction* itemsEnd_ = nullptr;  // the window's items go before it
+    bool hasItems_ = false;
+    std::vector<std::unique_ptr<MarkSeries>> markSeries_;
 };

@@ -42,7 +42,7 @@ void Chart::BuildTools() {
     menu_->addAction(QStringLiteral("Сохранить изображение…"), this, [this] { AskAndSaveImage(); });
     menu_->addAction(QStringLiteral("Копировать изображение"), this, [this] { RunGuarded([this] { CopyImage(); }); });
     menu_->addAction(QStringLiteral("Копировать точки"), this, [this] { RunGuarded([this] { CopyPoints(); }); });
-    menu_->addSeparator();
+    itemsEnd_ = menu_->addSeparator();
     menu_->addAction(QStringLiteral("Показать всё"), this, [this] {
         FitAll();
         replot();
@@ -52,6 +52,16 @@ void Chart::BuildTools() {
         if (!underMouse()) HideReadout();
     });
     UpdateDescription();
+}
+
+QAction* Chart::AddItem(const QString& text, bool checkable) {
+    // The window's items in a group of their own.
+    if (!hasItems_) menu_->insertSeparator(itemsEnd_);
+    hasItems_ = true;
+    auto* action = new QAction(text, menu_);
+    action->setCheckable(checkable);
+    menu_->insertAction(itemsEnd_, action);
+    return action;
 }
 
 namespace {

@@ -1,8 +1,12 @@
 #include "Unit1.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 #include <initializer_list>
 #include <utility>
 
@@ -53,6 +57,16 @@ bool StepsInRange(int M) {
     return M >= 2;
 }
 
+// The nodes as the chart draws them. One beyond a double's range is left
+// out rather than rounded, which would leave the overflow flag up.
+std::vector<Point> NodePoints(const TNodeArray& X, const TNodeArray& Y, int n) {
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i)
+        if (fabsl(X[i]) < DBL_MAX && fabsl(Y[i]) < DBL_MAX)
+            points.push_back({static_cast<double>(X[i]), static_cast<double>(Y[i])});
+    return points;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -61,6 +75,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"));
     Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"));
+    Nodes = Chart1->AddMarks(QStringLiteral("Узлы"), QColor(0, 128, 0));
+    QObject::connect(Chart1->AddItem(QStringLiteral("Узлы"), true), &QAction::toggled, this,
+                     [this](bool on) { Nodes->SetShown(on); });
 
     // Labels size themselves to their text.
     for (QLabel* label : {Label1, Label2, Label3, Label4}) {
@@ -96,6 +113,7 @@ void TForm1::Button1Click() {
 
     TNodeArray X{}, Y{};
     MakeNodes(SourceFunc, A, B, n, X, Y);
+    Nodes->SetPoints(NodePoints(X, Y, n));
 
     Series1->Clear();
     Series2->Clear();

@@ -12,6 +12,9 @@ public:
 
     LineSeries* Series1;
     LineSeries* Series2;
+    // The nodes of the last Approximate that built them, marked while the
+    // chart menu's "Узлы" is checked.
+    MarkSeries* Nodes;
 
     void Button1Click();
     void Button2Click();
