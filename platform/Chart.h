@@ -36,7 +36,7 @@ public:
 
 private:
     friend class Chart;
-    MarkSeries(Chart* chart, const QString& title, const QColor& color);
+    MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis);
     Chart* chart_;
     QCPGraph* graph_;
 };
@@ -53,18 +53,20 @@ public:
 
     // A new line, named `title` in the legend and `readoutName` in the
     // readout (the legend's title where it is empty).
-    LineSeries* AddSeries(const QString& title, const QColor& color, const QString& readoutName = QString());
+    LineSeries* AddSeries(const QString& title, const QColor& color, const QString& readoutName = QString(),
+                          ValueAxis axis = ValueAxis::Left);
     int SeriesCount() const { return int(series_.size()); }
     LineSeries* Series(int i) const { return series_.at(size_t(i)); }
 
     // Marks, hidden until shown; the chart owns them.
-    MarkSeries* AddMarks(const QString& title, const QColor& color);
+    MarkSeries* AddMarks(const QString& title, const QColor& color, ValueAxis axis = ValueAxis::Left);
 
     // Back to the full view: the axes fitted to all points.
     void FitAll();
 
     // The readout of the sample nearest the mouse by x: its index in the
-    // first series and its text (x, each series' y, their distance).
+    // first series and its text (x, each shown series' y, and the distance
+    // of two lines where just two show).
     bool ReadoutShown() const;
     size_t ReadoutIndex() const { return readoutIndex_; }
     QString ReadoutText() const;
@@ -97,6 +99,8 @@ private:
     friend class LineSeries;
     friend class MarkSeries;
     void LegendChanged();
+    void ShownChanged();
+    void FitLogarithmic(const LineSeries* s);
     void BuildTools();
     void PointsChanged();
     void ShowReadout(const QPoint& pos);

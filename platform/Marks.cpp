@@ -1,7 +1,7 @@
 #include "Chart.h"
 
-MarkSeries::MarkSeries(Chart* chart, const QString& title, const QColor& color)
-    : chart_(chart), graph_(chart->addGraph()) {
+MarkSeries::MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis)
+    : chart_(chart), graph_(chart->addGraph(chart->xAxis, axis == ValueAxis::Left ? chart->yAxis : chart->yAxis2)) {
     graph_->setName(title);
     graph_->setPen(QPen(color, 1.5));
     graph_->setLineStyle(QCPGraph::lsNone);

@@ -354,7 +354,8 @@ private slots:
         QStringList items;
         for (QAction* a : c->ContextMenu()->actions())
             if (!a->isSeparator()) items << a->text();
-        QCOMPARE(items, QStringList({"Сохранить изображение…", "Копировать изображение", "Копировать точки", "Узлы",
+        QCOMPARE(items, QStringList({"Сохранить изображение…", "Копировать изображение", "Копировать точки", "Узлы", "Погрешность",
+                                    "Погрешность по числу узлов…",
                                     "Показать всё"}));
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));  // a click does not pan
         c->ContextMenu()->close();
