@@ -230,8 +230,13 @@ LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, u
     TNodeArray X{}, Y{};
     MakeNodes(F, A, B, n, X, Y);
     const SamplePlan plan(F, A, B, n, M, X, Y);
+    // Kept from one call to the next, as the error against n makes 49 in a
+    // row: fresh memory costs a page fault per page on first touch.
     constexpr std::size_t kChunk = 65536;
-    std::vector<Point> f(std::min<uint64_t>(kChunk, plan.Count())), p(f.size()), e(f.size());
+    thread_local std::vector<Point> f, p, e;
+    f.resize(std::size_t(std::min<uint64_t>(kChunk, plan.Count())));
+    p.resize(f.size());
+    e.resize(f.size());
     LargestError largest{-1, 0};
     auto take = [&largest](const Point& error) {
         if (error.y > largest.value) largest = {error.y, error.x};
