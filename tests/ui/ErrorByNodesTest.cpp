@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTableWidget>
 #include <bit>
 #include <charconv>
@@ -123,6 +125,30 @@ private slots:
             QCOMPARE(fx->form->ErrorByNodes->Series1->Count(), size_t(49));
             QCOMPARE(fx->form->ErrorByNodes->FieldN->Count(), size_t(0));
         }
+    }
+
+    // The progress box's Cancel stops it without a message, the n done so
+    // far kept.
+    void cancelKeepsTheNDone() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "6", "20000000");
+        QTimer timer;
+        bool cancelled = false;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    cancelled = true;
+                    timer.stop();
+                }
+        });
+        timer.start(5);
+        Open();
+        QVERIFY(cancelled);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QVERIFY(w->Series1->Count() < 49);
+        QCOMPARE(w->Table->item(48, 1)->text(), QString());
     }
 
 private:
