@@ -33,10 +33,9 @@ struct Nodes {
 
 // The polynomial's running products and sums for two samples side by side,
 // with nothing else: t already in registers, no conversions, no status reads.
-inline void NewtonFloor(const Nodes& nodes, const Extended* t, double* p) {
+inline void NewtonFloor(const Nodes& nodes, const Extended* t, double* p, long passes = 49) {
     const Extended* x = nodes.X.data();
     const Extended* c = nodes.Y.data() + 1;  // stands in for the coefficients
-    long passes = 49;
     asm volatile("fldt 16(%[t])\n\t"
                  "fldt (%[t])\n\t"
                  "fldt %[y0]\n\t"
@@ -72,4 +71,25 @@ inline void SamplesFloor(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+// The same for every n from 2 to 50 in turn: 49 kPoints samples, the
+// polynomial's n - 1 passes each.
+inline void SamplesFloorEveryN(benchmark::State& state) {
+    const Nodes nodes(4, 7, 50);
+    const auto t = Arguments();
+    std::vector<Extended> y(kPoints);
+    std::vector<double> p(kPoints);
+    for (auto _ : state) {
+        for (long n = 2; n <= 50; ++n)
+            for (int i = 0; i < kPoints; i += 2) {
+                y[i] = Floor(t[i]);
+                y[i + 1] = Floor(t[i + 1]);
+                NewtonFloor(nodes, &t[i], &p[i], n - 1);
+            }
+        benchmark::DoNotOptimize(y.data());
+        benchmark::DoNotOptimize(p.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints * 49);
 }

@@ -71,6 +71,16 @@ BENCHMARK(SamplesBaseline)->Name("Samples/baseline/n=50/M=1e6")->Unit(benchmark:
 BENCHMARK(SamplesProgram<4, 7>)->Name("Samples/program/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SamplesProgram<7, 4>)->Name("Samples/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(3);
 
+constexpr int kErrorSteps = 100'000;
+
+// The error against n: every n from 2 to 50 over M + 1 samples.
+void ErrorByNodesProgram(benchmark::State& state) {
+    for (auto _ : state)
+        for (int n = 2; n <= 50; ++n) benchmark::DoNotOptimize(MaxSampleError(SourceFunc, 4, 7, n, kErrorSteps, 0));
+}
+BENCHMARK(SamplesFloorEveryN)->Name("Samples/floor/n=2..50");
+BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,5 +104,8 @@ int main(int argc, char** argv) {
                               "Samples/floor/n=50", (kSteps + 1.0) / kPoints / 2},
                              {"Samples n=50 M=1e6: A>B / A<B", "Samples/program/A>B/n=50/M=1e6",
                               "Samples/program/n=50/M=1e6"},
+                             {"Error against n, M=1e5: program / (floor over two cores)",
+                              "ErrorByNodes/program/M=1e5", "Samples/floor/n=2..50",
+                              (kErrorSteps + 1.0) / kPoints / 2},
                          });
 }

@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -83,6 +86,15 @@ BENCHMARK_CAPTURE(Approximate, program, true, "4", "7")
 BENCHMARK_CAPTURE(Approximate, reversed, true, "7", "4")
     ->Name("Approximate/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// With the chart menu's "Погрешность" checked: the third line formed too.
+void ApproximateWithError(benchmark::State& state) {
+    QAction* item = Get<Chart>("Chart1")->MenuItem(QStringLiteral("Погрешность"));
+    item->setChecked(true);
+    Approximate(state, true, "4", "7");
+    item->setChecked(false);
+}
+BENCHMARK(ApproximateWithError)->Name("Approximate/program/error/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10);
+
 BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
 constexpr size_t kBig = 10'000'000;
@@ -132,6 +144,28 @@ void Fill(benchmark::State& state, bool fromTheRight) {
 BENCHMARK_CAPTURE(Fill, ascending, false)->Name("Chart/fill/1e7 points/A<B")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(Fill, descending, true)->Name("Chart/fill/1e7 points/A>B")->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with the error line as a third, on the logarithmic axis.
+void RedrawThreeLines(benchmark::State& state) {
+    QAction* item = Get<Chart>("Chart1")->MenuItem(QStringLiteral("Погрешность"));
+    item->setChecked(true);
+    LineSeries* error = Get<Chart>("Chart1")->Series(2);
+    std::vector<Point> points(kBig);
+    for (LineSeries* series : {g_form->Series1, g_form->Series2, error}) {
+        series->Clear();
+        series->Reserve(kBig);
+        for (size_t i = 0; i < kBig; ++i) {
+            const double x = 4 + 3.0 * double(i) / kBig;
+            points[i] = {x, series == error ? std::abs(std::sin(x * 1000)) * 1e-6 : double(SourceFunc(x))};
+        }
+        series->AddPoints(points.data(), kBig);
+    }
+    Chart* chart = Get<Chart>("Chart1");
+    chart->FitAll();
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
+    item->setChecked(false);
+}
+BENCHMARK(RedrawThreeLines)->Name("Chart/redraw/1e7 points, three lines")->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,5 +188,9 @@ int main(int argc, char** argv) {
                               "Approximate/program/n=50/M=1e6", "Samples/floor/n=50", 1000001.0 / kPoints / 2},
                              {"Approximate n=50 M=1e6: A>B / A<B", "Approximate/program/A>B/n=50/M=1e6",
                               "Approximate/program/n=50/M=1e6"},
+                             {"Approximate n=50 M=1e6, click to drawn: error line on / off",
+                              "Approximate/program/error/n=50/M=1e6", "Approximate/program/n=50/M=1e6"},
+                             {"1e7-point redraw: three lines / two", "Chart/redraw/1e7 points, three lines",
+                              "Chart/redraw/1e7 points per series"},
                          });
 }

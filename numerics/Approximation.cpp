@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 
+#include "Job.h"
 #include "Parallel.h"
 #include "SourceFunc.h"
 #include "X87.h"
@@ -68,45 +70,67 @@ Extended SamplePlan::Polynomial(Extended t) const {
 // Samples s and s + 1 side by side, in registers from t to the doubles: t0
 // and t1 as the points' x, then the polynomial's running products and sums
 // for both, and their doubles as the points' y.
-void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial) const {
+template <bool kExtended>
+void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial, Extended* value) const {
     const int64_t s0 = int64_t(s), s1 = int64_t(s + 1);
     const Extended* nodes = X_.data();
     const Extended* c = coefficient_.data() + 1;
     long passes = n_ - 1;
-    asm volatile(SAMPLE_T("%[s1]") "fstl 16(%[pn])\n\t"  // t1
-                 SAMPLE_T("%[s0]") "fstl (%[pn])\n\t"    // t0 t1
-                 "fldt %[y0]\n\t"
-                 "fld %%st(0)\n\t"
-                 "fld1\n\t"
-                 "fld1\n\t"                              // P0 P1 S0 S1 t0 t1
-                 X87_NEWTON_PASSES_OF_PAIR
-                 "fstp %%st(0)\n\t"
-                 "fstp %%st(0)\n\t"
-                 "fstpl 8(%[pn])\n\t"
-                 "fstpl 24(%[pn])\n\t"
-                 "fstp %%st(0)\n\t"
-                 "fstp %%st(0)"
-                 : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)
-                 : [pn] "r"(polynomial), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_),
-                   [y0] "m"(Y_[0])
-                 : "memory", X87_CLOBBERS);
+#define POLYNOMIAL_PAIR(STORE)                                                                           \
+    asm volatile(SAMPLE_T("%[s1]") "fstl 16(%[pn])\n\t"  /* t1 */                                       \
+                 SAMPLE_T("%[s0]") "fstl (%[pn])\n\t"    /* t0 t1 */                                    \
+                 "fldt %[y0]\n\t"                                                                        \
+                 "fld %%st(0)\n\t"                                                                       \
+                 "fld1\n\t"                                                                              \
+                 "fld1\n\t"                              /* P0 P1 S0 S1 t0 t1 */                        \
+                 X87_NEWTON_PASSES_OF_PAIR                                                               \
+                 "fstp %%st(0)\n\t"                                                                      \
+                 "fstp %%st(0)\n\t"                                                                      \
+                 STORE                                                                                   \
+                 "fstp %%st(0)\n\t"                                                                      \
+                 "fstp %%st(0)"                                                                          \
+                 : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)                               \
+                 : [pn] "r"(polynomial), [pv] "r"(value), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_),   \
+                   [m] "m"(m_), [a] "m"(A_), [y0] "m"(Y_[0])                                             \
+                 : "memory", X87_CLOBBERS)
+    if constexpr (kExtended) {
+        // S0 and S1 kept whole; their doubles are rounded from them below,
+        // as fstpl would round the registers.
+        POLYNOMIAL_PAIR("fstpt (%[pv])\n\t"
+                        "fstpt 16(%[pv])\n\t");
+        static_assert(sizeof(Extended) == 16);
+        polynomial[0].y = static_cast<double>(value[0]);
+        polynomial[1].y = static_cast<double>(value[1]);
+    } else {
+        POLYNOMIAL_PAIR("fstpl 8(%[pn])\n\t"
+                        "fstpl 24(%[pn])\n\t");
+    }
+#undef POLYNOMIAL_PAIR
 }
 
 // f's kernel for the points (t, f(t)): t formed as above and never stored
 // in 80 bits.
-template <bool kWide>
-void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* function) const {
-#define SAMPLE_FUNCTION_POINT(F)                                                        \
-    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F "fstpl %[y]"                        \
-                 : [x] "=m"(function[i].x), [y] "=m"(function[i].y)                     \
-                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_)                \
+template <bool kWide, bool kExtended>
+void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* function, Extended* value) const {
+#define SAMPLE_FUNCTION_POINT(F, STORE, OUT)                                              \
+    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F STORE " %[y]"                          \
+                 : [x] "=m"(function[i].x), [y] "=m"(OUT)                                 \
+                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_)                  \
                  : X87_CLOBBERS)
     for (std::size_t i = 0; i < count; ++i) {
         const int64_t s = int64_t(first + i);
-        if constexpr (kWide)
-            SAMPLE_FUNCTION_POINT(X87_F);
-        else
-            SAMPLE_FUNCTION_POINT(X87_F_NARROW);
+        if constexpr (kExtended) {
+            if constexpr (kWide)
+                SAMPLE_FUNCTION_POINT(X87_F, "fstpt", value[i]);
+            else
+                SAMPLE_FUNCTION_POINT(X87_F_NARROW, "fstpt", value[i]);
+            function[i].y = static_cast<double>(value[i]);
+        } else {
+            if constexpr (kWide)
+                SAMPLE_FUNCTION_POINT(X87_F, "fstpl", function[i].y);
+            else
+                SAMPLE_FUNCTION_POINT(X87_F_NARROW, "fstpl", function[i].y);
+        }
     }
 #undef SAMPLE_FUNCTION_POINT
 }
@@ -116,54 +140,81 @@ void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* functi
 void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
     std::size_t i = 0;
     if (n_ >= 2)
-        for (; i + 1 < count; i += 2) PolynomialPair(first + i, polynomial + i);
+        for (; i + 1 < count; i += 2) PolynomialPair<false>(first + i, polynomial + i);
     for (; i < count; ++i) {
         const Extended t = T(first + i);
         polynomial[i] = {static_cast<double>(t), static_cast<double>(Polynomial(t))};
     }
     if (narrow_)
-        FunctionPoints<false>(first, count, function);
+        FunctionPoints<false, false>(first, count, function);
     else
-        FunctionPoints<true>(first, count, function);
+        FunctionPoints<true, false>(first, count, function);
 }
 
-std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
+// The same steps, with f and p also kept whole for their difference.
+void SamplePlan::SamplesWithError(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                                  Point* error) const {
+    Extended p[kMiniBlock], f[kMiniBlock];
+    std::size_t i = 0;
+    if (n_ >= 2)
+        for (; i + 1 < count; i += 2) PolynomialPair<true>(first + i, polynomial + i, p + i);
+    for (; i < count; ++i) {
+        const Extended t = T(first + i);
+        p[i] = Polynomial(t);
+        polynomial[i] = {static_cast<double>(t), static_cast<double>(p[i])};
+    }
+    if (narrow_)
+        FunctionPoints<false, true>(first, count, function, f);
+    else
+        FunctionPoints<true, true>(first, count, function, f);
+    for (i = 0; i < count; ++i) error[i] = {polynomial[i].x, SampleError(f[i], p[i])};
+}
+
+std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                              Point* error) const {
     return fpu::FastOrChecked(
         [&] {
-            Samples(first, count, function, polynomial);
+            if (error)
+                SamplesWithError(first, count, function, polynomial, error);
+            else
+                Samples(first, count, function, polynomial);
             return count;
         },
         [&] {
             // One sample at a time up to the first with a fault flag.
             std::size_t i = 0;
             if (count > 1)
-                while (i < count && Clean(first + i, 1, function + i, polynomial + i) == 1) ++i;
+                while (i < count && Clean(first + i, 1, function + i, polynomial + i, error ? error + i : nullptr) == 1) ++i;
             return i;
         });
 }
 
-std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
+std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                                     Point* error) const {
     // On a helper thread the flags are left from its earlier work.
     fpu::ClearFlags();
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(kMiniBlock, count - done);
-        const std::size_t clean = Clean(first + done, size, function + done, polynomial + done);
+        const std::size_t clean =
+            Clean(first + done, size, function + done, polynomial + done, error ? error + done : nullptr);
         if (clean < size) return done + clean;
         done += size;
     }
     return count;
 }
 
-std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
+std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                                Point* error) const {
     if (!usable_) return 0;
-    if (count < kParallelSamples) return ComputeRange(first, count, function, polynomial);
+    if (count < kParallelSamples) return ComputeRange(first, count, function, polynomial, error);
     // Both threads take mini-blocks in increasing order, so every sample
     // before the first fault found is computed whoever found it.
     std::atomic<std::size_t> next{0}, fault{count};
     RunOnTwoThreads([&](int) {
         for (std::size_t from; (from = next.fetch_add(kMiniBlock)) < fault.load();) {
             const std::size_t size = std::min(kMiniBlock, count - from);
-            const std::size_t done = ComputeRange(first + from, size, function + from, polynomial + from);
+            const std::size_t done = ComputeRange(first + from, size, function + from, polynomial + from,
+                                                  error ? error + from : nullptr);
             if (done < size) {
                 std::size_t seen = fault.load();
                 while (from + done < seen && !fault.compare_exchange_weak(seen, from + done)) {
@@ -173,4 +224,40 @@ std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* functi
         }
     });
     return fault.load();
+}
+
+LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress) {
+    TNodeArray X{}, Y{};
+    MakeNodes(F, A, B, n, X, Y);
+    const SamplePlan plan(F, A, B, n, M, X, Y);
+    // Kept from one call to the next, as the error against n makes 49 in a
+    // row: fresh memory costs a page fault per page on first touch.
+    constexpr std::size_t kChunk = 65536;
+    thread_local std::vector<Point> f, p, e;
+    f.resize(std::size_t(std::min<uint64_t>(kChunk, plan.Count())));
+    p.resize(f.size());
+    e.resize(f.size());
+    LargestError largest{-1, 0};
+    auto take = [&largest](const Point& error) {
+        if (error.y > largest.value) largest = {error.y, error.x};
+    };
+    for (uint64_t s = 0; s < plan.Count();) {
+        const std::size_t count = std::size_t(std::min<uint64_t>(f.size(), plan.Count() - s));
+        const std::size_t done = plan.Compute(s, count, f.data(), p.data(), e.data());
+        for (std::size_t i = 0; i < done; ++i) take(e[i]);
+        s += done;
+        if (done < count) {
+            // As the command does it, one checked step after another.
+            const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
+            const double x = ToDouble(t);
+            const Extended fs = F(t);
+            ToDouble(fs);
+            const Extended ps = NewtonPolynomial(X, Y, n, t);
+            ToDouble(ps);
+            take({x, SampleError(fs, ps)});
+            ++s;
+        }
+        ReportProgress(progress + s);
+    }
+    return largest;
 }

@@ -7,6 +7,7 @@
 // running product and sum are then the same steps as a full evaluation, and
 // every value is bit for bit the one the step-by-step command computes.
 #include <cstddef>
+#include <cmath>
 #include <cstdint>
 
 #include "Point.h"
@@ -16,6 +17,11 @@
 // X[i-1] := (i - 1) h + A and Y[i-1] := F(X[i-1]), every step checked.
 void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y);
 
+// |f - p| as the error line shows it: formed in extended from the values
+// before either is rounded, then handed over as a double. f and p are those
+// of a sample handed over without a fault, so the difference is finite.
+inline double SampleError(Extended f, Extended p) { return static_cast<double>(fabsl(f - p)); }
+
 class SamplePlan {
 public:
     SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y);
@@ -23,21 +29,29 @@ public:
     // M + 1.
     uint64_t Count() const { return count_; }
 
-    // Samples [first, first + count) as the points (x, f) and (x, p). Returns
-    // how many leading samples were computed without a fault flag; the sample
-    // after them must be done step by step, which reports its fault where it
-    // arises. For a function other than SourceFunc that is every sample.
-    std::size_t Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
+    // Samples [first, first + count) as the points (x, f) and (x, p), and,
+    // where `error` is given, (x, SampleError(f, p)) from the values before
+    // they are rounded. Returns how many leading samples were computed
+    // without a fault flag; the sample after them must be done step by step,
+    // which reports its fault where it arises. For a function other than
+    // SourceFunc that is every sample.
+    std::size_t Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                        Point* error = nullptr) const;
 
 private:
-    std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
-    std::size_t Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
+    std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                             Point* error) const;
+    std::size_t Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial, Point* error) const;
     void Samples(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
+    void SamplesWithError(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                          Point* error) const;
     Extended T(uint64_t s) const;
     Extended Polynomial(Extended t) const;
-    void PolynomialPair(uint64_t s, Point* polynomial) const;
-    template <bool kWide>
-    void FunctionPoints(uint64_t first, std::size_t count, Point* function) const;
+    // kExtended: the values also as they are before rounding, into `value`.
+    template <bool kExtended>
+    void PolynomialPair(uint64_t s, Point* polynomial, Extended* value = nullptr) const;
+    template <bool kWide, bool kExtended>
+    void FunctionPoints(uint64_t first, std::size_t count, Point* function, Extended* value = nullptr) const;
 
     Extended A_, BmA_ = 0, M_;
     int32_t m_;  // M as the integer it is
@@ -47,3 +61,13 @@ private:
     bool usable_ = false;  // false: every sample goes step by step
     bool narrow_ = false;  // every t within the narrow kernels' domain
 };
+
+// The largest SampleError over the M + 1 samples of the Approximate command
+// with n nodes of F over [A, B] (the same nodes, plan and samples), and the
+// x of the first sample that reaches it. A fault arises as in the command:
+// in the nodes, or at the first sample that faults. Progress (Job.h) counts
+// from `progress` up by one per sample.
+struct LargestError {
+    double value, x;
+};
+LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress);

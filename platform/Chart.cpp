@@ -57,10 +57,21 @@ Chart::~Chart() {
 QString Chart::title() const { return title_->text(); }
 void Chart::setTitle(const QString& text) { title_->setText(text); }
 
-LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QString& readoutName) {
-    series_.push_back(new LineSeries(this, title, color, readoutName));
+LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QString& readoutName,
+                             ValueAxis axis) {
+    series_.push_back(new LineSeries(this, title, color, readoutName, axis));
     legend->setMaximumSize(legend->minimumOuterSizeHint());
     auto* mark = new QCPItemTracer(this);
+    if (axis == ValueAxis::RightLogarithmic) {
+        yAxis2->setScaleType(QCPAxis::stLogarithmic);
+        yAxis2->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+        yAxis2->setNumberFormat(QStringLiteral("eb"));
+        yAxis2->setNumberPrecision(0);
+        yAxis2->setLabel(title);
+        yAxis2->setRange(1e-20, 1);
+        mark->position->setAxes(xAxis, yAxis2);
+        ShownChanged();
+    }
     mark->setLayer(QStringLiteral("overlay"));
     mark->setStyle(QCPItemTracer::tsCircle);
     mark->setSize(9);
@@ -70,6 +81,44 @@ LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QS
     marks_.push_back(mark);
     UpdateDescription();
     return series_.back();
+}
+
+MarkSeries* Chart::AddMarks(const QString& title, const QColor& color, ValueAxis axis) {
+    markSeries_.push_back(std::unique_ptr<MarkSeries>(new MarkSeries(this, title, color, axis)));
+    return markSeries_.back().get();
+}
+
+void LineSeries::SetLegendText(const QString& text) {
+    graph_->setName(text);
+    chart_->LegendChanged();
+}
+
+void LineSeries::SetShown(bool shown) {
+    if (shown == Shown()) return;
+    graph_->setVisible(shown);
+    if (shown) {
+        graph_->addToLegend();
+    } else {
+        // A hidden line keeps no points, nor the memory they took.
+        graph_->removeFromLegend();
+        graph_->data()->clear();
+        graph_->data()->squeeze(true, true);
+    }
+    chart_->ShownChanged();
+    Changed();
+}
+
+void Chart::ShownChanged() {
+    // The right axis shows while a line drawn against it does.
+    bool right = false;
+    for (const LineSeries* s : series_) right |= s->Shown() && s->Axis() == ValueAxis::RightLogarithmic;
+    yAxis2->setVisible(right);
+    LegendChanged();
+}
+
+void Chart::LegendChanged() {
+    legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    legend->setMaximumSize(legend->minimumOuterSizeHint());
 }
 
 void Chart::PointsChanged() {
@@ -97,16 +146,28 @@ void Chart::ScheduleRedraw(int milliseconds) {
 void Chart::FitAll() {
     // The axes fitted to all points: x from the first and last point (they
     // are sorted), y from the ranges the series keep.
-    bool any = false;
+    bool any = false, anyY = false;
     QCPRange x, y;
+    auto widen = [](QCPRange& r, bool& had, QCPRange more) {
+        r = had ? QCPRange(std::min(r.lower, more.lower), std::max(r.upper, more.upper)) : more;
+        had = true;
+    };
     for (LineSeries* s : series_) {
         const size_t n = s->Count();
-        if (n == 0) continue;
-        const QCPRange sx(s->X(0), s->X(n - 1)), sy(s->LowY(), s->HighY());
-        x = any ? QCPRange(std::min(x.lower, sx.lower), std::max(x.upper, sx.upper)) : sx;
-        y = any ? QCPRange(std::min(y.lower, sy.lower), std::max(y.upper, sy.upper)) : sy;
-        any = true;
+        if (n == 0 || !s->Shown()) continue;
+        widen(x, any, QCPRange(s->X(0), s->X(n - 1)));
+        if (s->Axis() == ValueAxis::RightLogarithmic)
+            FitLogarithmic(s);
+        else
+            widen(y, anyY, QCPRange(s->LowY(), s->HighY()));
     }
+    for (const auto& m : markSeries_) {
+        if (!m->Shown() || m->Count() == 0) continue;
+        bool found = false;
+        widen(x, any, m->Graph()->getKeyRange(found));
+        if (m->Graph()->valueAxis() == yAxis) widen(y, anyY, m->Graph()->getValueRange(found));
+    }
+    if (!anyY) y = emptyY_;
     if (!any) {
         // No points: the view of the chart at start-up.
         xAxis->setRange(emptyX_);
@@ -124,6 +185,17 @@ void Chart::FitAll() {
     };
     fit(xAxis, x);
     fit(yAxis, y);
+}
+
+void Chart::FitLogarithmic(const LineSeries* s) {
+    // The positive values' range, a decade beyond either end.
+    double low = HUGE_VAL, high = 0;
+    const QCPGraphData* d = s->Begin();
+    for (size_t i = 0, n = s->Count(); i < n; ++i) {
+        const double v = d[i].value;
+        if (v > 0) low = std::min(low, v), high = std::max(high, v);
+    }
+    if (high > 0) yAxis2->setRange(low / 10, high * 10);
 }
 
 void Chart::mousePressEvent(QMouseEvent* event) {

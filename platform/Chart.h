@@ -11,14 +11,35 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 // A picture of the chart that could not be written.
 class EWriteError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// Points marked with circles and no line, such as a table's nodes. They
+// show only when asked, and are not in the readout or the copied points.
+class MarkSeries {
+public:
+    void SetPoints(const std::vector<Point>& points);
+    // Drawn, and named in the legend, or neither.
+    void SetShown(bool shown);
+    bool Shown() const;
+    size_t Count() const;
+    Point At(size_t i) const;
+    QCPGraph* Graph() const { return graph_; }
+
+private:
+    friend class Chart;
+    MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis);
+    Chart* chart_;
+    QCPGraph* graph_;
 };
 
 class Chart : public QCustomPlot {
@@ -33,15 +54,20 @@ public:
 
     // A new line, named `title` in the legend and `readoutName` in the
     // readout (the legend's title where it is empty).
-    LineSeries* AddSeries(const QString& title, const QColor& color, const QString& readoutName = QString());
+    LineSeries* AddSeries(const QString& title, const QColor& color, const QString& readoutName = QString(),
+                          ValueAxis axis = ValueAxis::Left);
     int SeriesCount() const { return int(series_.size()); }
     LineSeries* Series(int i) const { return series_.at(size_t(i)); }
+
+    // Marks, hidden until shown; the chart owns them.
+    MarkSeries* AddMarks(const QString& title, const QColor& color, ValueAxis axis = ValueAxis::Left);
 
     // Back to the full view: the axes fitted to all points.
     void FitAll();
 
     // The readout of the sample nearest the mouse by x: its index in the
-    // first series and its text (x, each series' y, their distance).
+    // first series and its text (x, each shown series' y, and the distance
+    // of two lines where just two show).
     bool ReadoutShown() const;
     size_t ReadoutIndex() const { return readoutIndex_; }
     QString ReadoutText() const;
@@ -54,6 +80,9 @@ public:
     // The menu's item named `name` (its text without the mnemonic's & and the key after a tab).
     QAction* MenuItem(const QString& name) const;
     static QString ItemName(const QAction* item);
+    // An item of the window's own in the menu, after the items above, and
+    // unchecked where it is checkable; the window connects to its signals.
+    QAction* AddItem(const QString& text, bool checkable = false);
     // Writes the chart as PNG or PDF by the file's extension, completely or
     // not at all; throws EWriteError with the system's reason.
     void SaveImage(const QString& path);
@@ -76,6 +105,10 @@ protected:
 
 private:
     friend class LineSeries;
+    friend class MarkSeries;
+    void LegendChanged();
+    void ShownChanged();
+    void FitLogarithmic(const LineSeries* s);
     void BuildTools();
     void PointsChanged();
     void ShowReadout(const QPoint& pos);
@@ -104,4 +137,7 @@ private:
     QCPItemText* readout_ = nullptr;
     size_t readoutIndex_ = 0;
     QMenu* menu_ = nullptr;
+    QAction* itemsEnd_ = nullptr;  // the window's items go before it
+    bool hasItems_ = false;
+    std::vector<std::unique_ptr<MarkSeries>> markSeries_;
 };

@@ -47,7 +47,7 @@ void Chart::BuildTools() {
     AddMenuItem(QStringLiteral("&Сохранить изображение…"), [this] { AskAndSaveImage(); });
     AddMenuItem(QStringLiteral("Копировать &изображение"), [this] { RunGuarded([this] { CopyImage(); }); });
     AddMenuItem(QStringLiteral("Копировать &точки"), [this] { RunGuarded([this] { CopyPoints(); }); });
-    menu_->addSeparator();
+    itemsEnd_ = menu_->addSeparator();
     AddMenuItem(QStringLiteral("&Показать всё\tHome"), [this] {
         FitAll();
         replot();
@@ -157,6 +157,16 @@ bool Chart::MenuKey(const QKeyEvent* key) {
     return true;
 }
 
+QAction* Chart::AddItem(const QString& text, bool checkable) {
+    // The window's items in a group of their own.
+    if (!hasItems_) menu_->insertSeparator(itemsEnd_);
+    hasItems_ = true;
+    auto* action = new QAction(text, menu_);
+    action->setCheckable(checkable);
+    menu_->insertAction(itemsEnd_, action);
+    return action;
+}
+
 namespace {
 
 // Writes `value` with the program's decimal separator: in the fewest digits
@@ -186,7 +196,8 @@ QString Points(size_t count) {
 
 void Chart::UpdateDescription() {
     QStringList parts;
-    for (LineSeries* s : series_) parts << s->Title() + QStringLiteral(": ") + Points(s->Count());
+    for (LineSeries* s : series_)
+        if (s->Shown()) parts << s->Title() + QStringLiteral(": ") + Points(s->Count());
     setAccessibleDescription(parts.join(QStringLiteral("; ")));
 }
 
@@ -222,19 +233,21 @@ void Chart::ShowReadoutAt(size_t i, QPoint pos) {
     }
 
     QString text = QStringLiteral("x = ") + Number(first->X(i));
+    std::vector<const LineSeries*> shown;
     std::vector<double> ys;
     for (size_t k = 0; k < series_.size(); ++k) {
         const LineSeries* s = series_[k];
-        const bool has = i < s->Count();
-        marks_[k]->setVisible(has);
+        const bool has = s->Shown() && i < s->Count();
+        marks_[k]->setVisible(has && (s->Axis() == ValueAxis::Left || s->Y(i) > 0));
         if (!has) continue;
         marks_[k]->position->setCoords(s->X(i), s->Y(i));
+        shown.push_back(s);
         ys.push_back(s->Y(i));
     }
-    for (size_t k = 0; k < ys.size(); ++k) text += u'\n' + series_[k]->ReadoutName() + QStringLiteral(" = ") + Number(ys[k]);
+    for (size_t k = 0; k < ys.size(); ++k) text += u'\n' + shown[k]->ReadoutName() + QStringLiteral(" = ") + Number(ys[k]);
     // Two lines: how far apart they are.
-    if (ys.size() == 2)
-        text += QStringLiteral("\n|%1 − %2| = ").arg(series_[0]->ReadoutName(), series_[1]->ReadoutName()) +
+    if (ys.size() == 2 && shown[0]->Axis() == ValueAxis::Left && shown[1]->Axis() == ValueAxis::Left)
+        text += QStringLiteral("\n|%1 − %2| = ").arg(shown[0]->ReadoutName(), shown[1]->ReadoutName()) +
                 Number(std::abs(ys[0] - ys[1]));
     readout_->setText(text);
 
@@ -339,11 +352,14 @@ void Chart::CopyImage() { QApplication::clipboard()->setImage(Picture()); }
 
 QByteArray Chart::PointsTable() const {
     QByteArray header("x");
-    for (const LineSeries* s : series_) header += '\t' + s->Title().toUtf8();
-    header += '\n';
     std::vector<const QCPGraphData*> points;
     std::vector<size_t> counts;
-    for (const LineSeries* s : series_) points.push_back(s->Begin()), counts.push_back(s->Count());
+    for (const LineSeries* s : series_) {
+        if (!s->Shown()) continue;
+        header += '\t' + s->Title().toUtf8();
+        points.push_back(s->Begin()), counts.push_back(s->Count());
+    }
+    header += '\n';
     const size_t rows = counts.empty() ? 0 : counts[0];
     // One buffer, written row by row: a number takes at most 24 characters.
     QByteArray table;

@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kChunk = 262144;
 
 struct Chunk {
-    std::vector<Point> f, p;
+    std::vector<Point> f, p, e;
     uint64_t first = 0;
     size_t count = 0, done = 0;
     std::atomic<bool> full{false};  // computed and not yet taken
@@ -25,24 +25,32 @@ struct Chunk {
 Chunk g_chunks[2];
 
 // Samples [0, count) of `plan`.
+// Samples [0, count) of `plan`, to the series given.
 void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* function,
-            LineSeries* polynomial, const std::function<void(uint32_t)>& stepByStep) {
+            LineSeries* polynomial, LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
     const size_t size = size_t(std::min<uint64_t>(count, kChunk));
     for (Chunk& c : g_chunks) {
         c.f.resize(size);
         c.p.resize(size);
+        if (error) {
+            c.e.resize(size);
+        } else {
+            c.e.clear();
+            c.e.shrink_to_fit();
+        }
         c.full = false;
     }
+    const bool withError = error != nullptr;
     // On the worker: from `first` to `count`, or to the first chunk with a
     // fault flag. A buffer is filled again once the window's thread has
     // taken it, so the worker does not wait for the window between chunks.
-    auto produce = [&plan, &work, size, count](uint64_t first) {
+    auto produce = [&plan, &work, size, count, withError](uint64_t first) {
         for (int k = 0; first < count; k = 1 - k) {
             Chunk& c = g_chunks[k];
             work.WaitOnWorker([&c] { return !c.full.load(); });
             c.first = first;
             c.count = size_t(std::min<uint64_t>(count - first, size));
-            c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data());
+            c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data(), withError ? c.e.data() : nullptr);
             c.full = true;
             work.Wake();
             if (c.done < c.count) return;
@@ -61,8 +69,9 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
             // Waking this thread may have taken the core from the worker just
             // before it starts the next chunk; let it start first.
             std::this_thread::yield();
-            function->AddPoints(c.f.data(), c.done);
-            polynomial->AddPoints(c.p.data(), c.done);
+            if (function) function->AddPoints(c.f.data(), c.done);
+            if (polynomial) polynomial->AddPoints(c.p.data(), c.done);
+            if (error) error->AddPoints(c.e.data(), c.done);
             uint64_t s = c.first + c.done;
             const bool clean = c.done == c.count;
             c.full = false;
@@ -88,13 +97,26 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
 }  // namespace
 
 void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
-                const std::function<void(uint32_t)>& stepByStep) {
+                LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
     // Each sample adds a point to each series; the chart counts its points
     // as an int.
-    const uint64_t fit = std::min<uint64_t>(MemoryBudget() / (2 * sizeof(QCPGraphData)), INT_MAX);
+    const uint64_t lines = error ? 3 : 2;
+    const uint64_t fit = std::min<uint64_t>(MemoryBudget() / (lines * sizeof(QCPGraphData)), INT_MAX);
     const uint64_t count = std::min(plan.Count(), fit);
     function->Reserve(count);
     polynomial->Reserve(count);
-    Stream(work, plan, count, function, polynomial, stepByStep);
+    if (error) error->Reserve(count);
+    Stream(work, plan, count, function, polynomial, error, stepByStep);
     if (count < plan.Count()) throw EOutOfMemory();
+}
+
+void AddErrorSamples(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* error,
+                     const std::function<void(uint32_t)>& stepByStep) {
+    // The budget holds the two lines there already.
+    const uint64_t budget = MemoryBudget() / sizeof(QCPGraphData);
+    const uint64_t fit = budget > 2 * count ? budget - 2 * count : 0;
+    const uint64_t some = std::min(count, fit);
+    error->Reserve(some);
+    Stream(work, plan, some, nullptr, nullptr, error, stepByStep);
+    if (some < count) throw EOutOfMemory();
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -57,7 +58,16 @@ private:
         }
     };
     static void Reduce(const QCPGraphData* p, size_t count, const Columns& column, std::vector<QCPGraphData>& out);
+    void GapsOnLogarithmicAxis(QVector<QCPGraphData>* lineData) const;
 };
+
+// A logarithmic axis has no place for a value that is not positive: the
+// line leaves a gap there, as it does for NaN.
+void SeriesGraph::GapsOnLogarithmicAxis(QVector<QCPGraphData>* lineData) const {
+    if (!lineData || !valueAxis() || valueAxis()->scaleType() != QCPAxis::stLogarithmic) return;
+    for (QCPGraphData& d : *lineData)
+        if (!(d.value > 0)) d.value = std::numeric_limits<double>::quiet_NaN();
+}
 
 void SeriesGraph::Reduce(const QCPGraphData* p, size_t count, const Columns& column, std::vector<QCPGraphData>& out) {
     // A column ends where the next one starts. Rounding may end it a point
@@ -112,6 +122,7 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
         key->scaleType() != QCPAxis::stLinear || key->rangeReversed() || !(range.size() > 0) ||
         count <= 4 * size_t(width) + 8) {
         QCPGraph::getOptimizedLineData(lineData, begin, end);
+        GapsOnLogarithmicAxis(lineData);
         return;
     }
     const QCPGraphData* p = &*begin;
@@ -146,11 +157,14 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     lineData->reserve(qsizetype(part[0].size() + part[1].size()));
     for (const auto& v : part)
         for (const QCPGraphData& d : v) lineData->append(d);
+    GapsOnLogarithmicAxis(lineData);
 }
 
-LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName)
-    : readoutName_(readoutName.isEmpty() ? title : readoutName),
-      chart_(chart), graph_(new SeriesGraph(chart->xAxis, chart->yAxis)), data_(new QCPGraphDataContainer) {
+LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName,
+                       ValueAxis axis)
+    : title_(title), readoutName_(readoutName.isEmpty() ? title : readoutName), axis_(axis), chart_(chart),
+      graph_(new SeriesGraph(chart->xAxis, axis == ValueAxis::Left ? chart->yAxis : chart->yAxis2)),
+      data_(new QCPGraphDataContainer) {
     // The room this series lays out stays until it is cleared.
     data_->setAutoSqueeze(false);
     graph_->setData(QSharedPointer<QCPGraphDataContainer>(data_));

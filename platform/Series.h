@@ -9,6 +9,11 @@
 
 class Chart;
 
+// The axis a series' values are drawn against: the chart's left one, or a
+// logarithmic one at the right, titled with the series' title, where a
+// value that is not positive leaves a gap.
+enum class ValueAxis { Left, RightLogarithmic };
+
 // One line series. Its points live only in the graph's data container.
 class LineSeries {
 public:
@@ -33,7 +38,15 @@ public:
     double Y(size_t i) const;
 
     QCPGraph* Graph() const { return graph_; }
-    QString Title() const { return graph_->name(); }
+    // The name in the copied points' header, and in the legend unless
+    // SetLegendText gave another.
+    QString Title() const { return title_; }
+    void SetLegendText(const QString& text);
+    // Drawn, named in the legend, the readout and the copied points, or none
+    // of them; shown from the start. Hiding it drops its points.
+    void SetShown(bool shown);
+    bool Shown() const { return graph_->visible(); }
+    ValueAxis Axis() const { return axis_; }
     QColor Color() const { return graph_->pen().color(); }
     // The name the readout gives the line's value.
     QString ReadoutName() const { return readoutName_; }
@@ -43,7 +56,7 @@ public:
 
 private:
     friend class Chart;
-    LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName);
+    LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName, ValueAxis axis);
     void Changed();
     // The y range, kept as points come so that fitting the axes does not
     // read every point again.
@@ -66,7 +79,8 @@ private:
     size_t capacity_ = 0, front_ = 0;
     size_t reserved_ = 0;  // asked for, not yet allocated
 
-    QString readoutName_;
+    QString title_, readoutName_;
+    ValueAxis axis_;
     Chart* chart_;
     QCPGraph* graph_;
     QCPGraphDataContainer* data_;  // owned by graph_

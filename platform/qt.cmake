@@ -8,6 +8,7 @@ add_library(platform_qt STATIC
   Controls.cpp
   Chart.cpp
   ChartTools.cpp
+  Marks.cpp
   Series.cpp
   Background.cpp
   KeptInput.cpp

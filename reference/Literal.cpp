@@ -1,5 +1,6 @@
 #include "Literal.h"
 
+#include "Approximation.h"
 #include "Arith.h"
 #include "Gauss_Krist_3.h"
 #include "SourceFunc.h"
@@ -19,17 +20,22 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
 }
 
 void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
-             Points& out) {
+             Points& out, bool error) {
     const uint32_t rounds = static_cast<uint32_t>(M) + 1;  // M = 2147483647 runs M + 1 rounds
     uint32_t s = 0;
     do {
         const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
-        const double x1 = ToDouble(t), y1 = ToDouble(F(t));
+        const double x1 = ToDouble(t);
+        const Extended f = F(t);
+        const double y1 = ToDouble(f);
         out.x1.push_back(x1);
         out.y1.push_back(y1);
-        const double x2 = ToDouble(t), y2 = ToDouble(NewtonPolynomial(X, Y, n, t));
+        const double x2 = ToDouble(t);
+        const Extended p = NewtonPolynomial(X, Y, n, t);
+        const double y2 = ToDouble(p);
         out.x2.push_back(x2);
         out.y2.push_back(y2);
+        if (error) out.e.push_back(SampleError(f, p));
     } while (++s != rounds);
 }
 

@@ -20,10 +20,11 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
 // The Approximate command's samples one by one: t from s, the function
 // point, then the polynomial (a full NewtonPolynomial call) point. Points go
 // to the vectors as the chart would get them; a fault leaves what was added.
+// With `error`, each sample's |f - P| formed in extended goes to `e`.
 struct Points {
-    std::vector<double> x1, y1, x2, y2;
+    std::vector<double> x1, y1, x2, y2, e;
 };
 void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
-             Points& out);
+             Points& out, bool error = false);
 
 }  // namespace literal

@@ -1,14 +1,20 @@
 #include "Unit1.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 #include <initializer_list>
 #include <utility>
 
 #include "Approximation.h"
+#include "Application.h"
 #include "Background.h"
+#include "ErrorByNodes.h"
 #include "Controls.h"
 #include "Convergence.h"
 #include "Gauss_Krist_3.h"
@@ -55,6 +61,21 @@ bool StepsInRange(int M) {
     return M >= 2;
 }
 
+// The nodes as the chart draws them. One beyond a double's range is left
+// out rather than rounded, which would leave the overflow flag up.
+std::vector<Point> NodePoints(const TNodeArray& X, const TNodeArray& Y, int n) {
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i)
+        if (fabsl(X[i]) < DBL_MAX && fabsl(Y[i]) < DBL_MAX)
+            points.push_back({static_cast<double>(X[i]), static_cast<double>(Y[i])});
+    return points;
+}
+
+struct LegendUpdate {
+    ErrorLine* line;
+    ~LegendUpdate() { line->UpdateLegend(); }
+};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -63,6 +84,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"));
     Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"));
+    Nodes = Chart1->AddMarks(QStringLiteral("Узлы"), QColor(0, 128, 0));
+    QObject::connect(Chart1->AddItem(QStringLiteral("&Узлы"), true), &QAction::toggled, this,
+                     [this](bool on) { Nodes->SetShown(on); });
+    Error = std::make_unique<ErrorLine>(this, Chart1, Series1, Series2);
+    QObject::connect(Chart1->AddItem(QStringLiteral("Погрешность по числу у&злов…")), &QAction::triggered, this,
+                     [this] { RunGuarded([this] { ErrorByNodesClick(); }); });
 
     // Labels size themselves to their text.
     for (QLabel* label : {Label1, Label2, Label3, Label4}) {
@@ -90,15 +117,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Edit1->selectAll();
 }
 
-void TForm1::Button1Click() {
+bool TForm1::ReadApproximateFields(Extended& A, Extended& B, int& n, int& M) {
     QString s1, s2, s3, s4;
     if (!ReadFields({{Edit1, &s1}, {Edit2, &s2}, {Edit3, &s3}, {Edit4, &s4}},
                     QStringLiteral("Все поля должны быть заполнены!")))
-        return;
-    const Extended A = StrToFloat(Utf8(s1));
-    const Extended B = StrToFloat(Utf8(s2));
-    const int n = StrToInt(Utf8(s3));
-    const int M = StrToInt(Utf8(s4));
+        return false;
+    A = StrToFloat(Utf8(s1));
+    B = StrToFloat(Utf8(s2));
+    n = StrToInt(Utf8(s3));
+    M = StrToInt(Utf8(s4));
+    return true;
+}
+
+void TForm1::Button1Click() {
+    Extended A, B;
+    int n, M;
+    if (!ReadApproximateFields(A, B, n, M)) return;
     if (n > 50 || n < 2) {
         ShowMessage(QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50"));
         return;
@@ -107,23 +141,41 @@ void TForm1::Button1Click() {
 
     TNodeArray X{}, Y{};
     MakeNodes(SourceFunc, A, B, n, X, Y);
+    Nodes->SetPoints(NodePoints(X, Y, n));
 
     Series1->Clear();
     Series2->Clear();
+    Error->CommandStarts({A, B, n, M, X, Y});
+    LineSeries* Series3 = Error->Series();
 
     {
+        // The legend names the largest error also where a fault stops the command.
+        const LegendUpdate legend{Error.get()};
         // Closes here, so that the progress box, if it showed, has handed
         // the focus back before it moves on to Button2.
         BackgroundWork work(this, QStringLiteral("Аппроксимация…"), uint64_t(uint32_t(M)) + 1);
-        AddSamples(work, SamplePlan(SourceFunc, A, B, n, M, X, Y), Series1, Series2, [&](uint32_t s) {
+        AddSamples(work, SamplePlan(SourceFunc, A, B, n, M, X, Y), Series1, Series2, Series3, [&](uint32_t s) {
             const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
-            Series1->AddXY(ToDouble(t), ToDouble(SourceFunc(t)));
-            Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
+            const Extended f = SourceFunc(t);
+            Series1->AddXY(ToDouble(t), ToDouble(f));
+            const Extended p = NewtonPolynomial(X, Y, n, t);
+            Series2->AddXY(ToDouble(t), ToDouble(p));
+            if (Series3) Series3->AddXY(ToDouble(t), SampleError(f, p));
         });
     }
     Chart1->replot();
 
     Button2->setFocus();
+}
+
+void TForm1::ErrorByNodesClick() {
+    Extended A, B;
+    int n, M;
+    if (!ReadApproximateFields(A, B, n, M) || !StepsInRange(M)) return;
+    if (!ErrorByNodes) ErrorByNodes = new TErrorByNodes(this);
+    ErrorByNodes->show();
+    ErrorByNodes->raise();
+    ErrorByNodes->Compute(A, B, n, M);
 }
 
 bool TForm1::ReadIntegralFields(Extended& A, Extended& B, int& M) {

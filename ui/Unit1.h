@@ -1,8 +1,10 @@
 #pragma once
 // The main window: four input fields, the chart, the two commands.
 #include <QWidget>
+#include <memory>
 
 #include "Chart.h"
+#include "ErrorLine.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public QWidget, private Ui::TForm1 {
@@ -12,8 +14,17 @@ public:
 
     LineSeries* Series1;
     LineSeries* Series2;
+    // The nodes of the last Approximate that built them, marked while the
+    // chart menu's "Узлы" is checked.
+    MarkSeries* Nodes;
+    // The chart menu's "Погрешность".
+    std::unique_ptr<ErrorLine> Error;
+
+    // The window "Погрешность по числу узлов", once opened.
+    class TErrorByNodes* ErrorByNodes = nullptr;
 
     void Button1Click();
+    void ErrorByNodesClick();
     void Button2Click();
     void Edit1KeyPress(QChar& Key);
     void Edit2KeyPress(QChar& Key);
@@ -25,4 +36,8 @@ public:
 private:
     // A, B and M as the Integral command reads them; false after its notice.
     bool ReadIntegralFields(Extended& A, Extended& B, int& M);
+
+    // How Approximate reads its input: the four fields read and converted; false
+    // after the notice when one is empty.
+    bool ReadApproximateFields(Extended& A, Extended& B, int& n, int& M);
 };

@@ -70,28 +70,36 @@ Nodes NodesOf(Extended A, Extended B, int n) {
 
 // The fast plan in chunks, a faulting sample done step by step, as the
 // Approximate command runs it.
-void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::Points& out) {
+// With `error`, each sample's error point too.
+void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::Points& out, bool error) {
     const SamplePlan plan(SourceFunc, A, B, n, M, nodes.X, nodes.Y);
     constexpr std::size_t kChunk = 3000;
-    std::vector<Point> f(kChunk), p(kChunk);
+    std::vector<Point> f(kChunk), p(kChunk), e(kChunk);
     for (uint64_t s = 0; s < plan.Count();) {
         const std::size_t count = std::min<uint64_t>(kChunk, plan.Count() - s);
-        const std::size_t done = plan.Compute(s, count, f.data(), p.data());
+        const std::size_t done = plan.Compute(s, count, f.data(), p.data(), error ? e.data() : nullptr);
         for (std::size_t i = 0; i < done; ++i) {
             out.x1.push_back(f[i].x);
             out.y1.push_back(f[i].y);
             out.x2.push_back(p[i].x);
             out.y2.push_back(p[i].y);
+            if (error) {
+                EXPECT_EQ(e[i].x, f[i].x);
+                out.e.push_back(e[i].y);
+            }
         }
         s += done;
         if (done < count) {
             const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
-            const double x1 = ToDouble(t), y1 = ToDouble(SourceFunc(t));
+            const Extended fs = SourceFunc(t);
+            const double x1 = ToDouble(t), y1 = ToDouble(fs);
             out.x1.push_back(x1);
             out.y1.push_back(y1);
-            const double x2 = ToDouble(t), y2 = ToDouble(NewtonPolynomial(nodes.X, nodes.Y, n, t));
+            const Extended ps = NewtonPolynomial(nodes.X, nodes.Y, n, t);
+            const double x2 = ToDouble(t), y2 = ToDouble(ps);
             out.x2.push_back(x2);
             out.y2.push_back(y2);
+            if (error) out.e.push_back(SampleError(fs, ps));
             ++s;
         }
     }
@@ -123,12 +131,15 @@ const SampleCase kSampleCases[] = {
 };
 
 TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
+    for (const bool error : {false, true})
     for (const auto& c : kSampleCases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(error ? "with the error" : "without the error");
         const Nodes nodes = c.nodeA == c.nodeB ? NodesOf(c.A, c.B, c.n) : NodesOf(c.nodeA, c.nodeB, c.n);
         literal::Points fast, slow;
-        const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast); });
-        const Fault slowFault = FaultOf([&] { literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, slow); });
+        const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast, error); });
+        const Fault slowFault =
+            FaultOf([&] { literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, slow, error); });
         EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
         EXPECT_EQ(FaultName(slowFault), std::string(FaultName(c.fault)));
         if (c.fault != Fault::None) {
@@ -136,6 +147,8 @@ TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
             EXPECT_EQ(slow.x2.size(), c.polynomialPoints);
         }
         EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
+        EXPECT_EQ(fast.e.size(), error ? slow.x2.size() : 0);
+        EXPECT_TRUE(fast.e == slow.e);
     }
 }
 

@@ -357,7 +357,9 @@ private slots:
         QStringList items;
         for (QAction* a : c->ContextMenu()->actions())
             if (!a->isSeparator()) items << Chart::ItemName(a);
-        QCOMPARE(items, QStringList({"Сохранить изображение…", "Копировать изображение", "Копировать точки", "Показать всё"}));
+        QCOMPARE(items, QStringList({"Сохранить изображение…", "Копировать изображение", "Копировать точки", "Узлы", "Погрешность",
+                                    "Погрешность по числу узлов…",
+                                    "Показать всё"}));
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));  // a click does not pan
         c->ContextMenu()->close();
         QTRY_VERIFY(!c->ContextMenu()->isVisible());

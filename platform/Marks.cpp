@@ -1,0 +1,36 @@
+#include "Chart.h"
+
+MarkSeries::MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis)
+    : chart_(chart), graph_(chart->addGraph(chart->xAxis, axis == ValueAxis::Left ? chart->yAxis : chart->yAxis2)) {
+    graph_->setName(title);
+    graph_->setPen(QPen(color, 1.5));
+    graph_->setLineStyle(QCPGraph::lsNone);
+    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(color, 1.5), Qt::white, 8));
+    graph_->setVisible(false);
+    graph_->removeFromLegend();
+}
+
+void MarkSeries::SetPoints(const std::vector<Point>& points) {
+    QVector<double> x, y;
+    for (const Point& p : points) x.push_back(p.x), y.push_back(p.y);
+    graph_->setData(x, y);  // sorted by x
+    if (Shown()) chart_->PointsChanged();
+}
+
+void MarkSeries::SetShown(bool shown) {
+    if (shown == Shown()) return;
+    graph_->setVisible(shown);
+    if (shown)
+        graph_->addToLegend();
+    else
+        graph_->removeFromLegend();
+    chart_->LegendChanged();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool MarkSeries::Shown() const { return graph_->visible(); }
+size_t MarkSeries::Count() const { return size_t(graph_->data()->size()); }
+Point MarkSeries::At(size_t i) const {
+    const auto p = graph_->data()->at(int(i));
+    return {p->key, p->value};
+}

@@ -1,0 +1,162 @@
+// The window "Погрешность по числу узлов": opened from the chart menu, every
+// n against the program's own routine, a faulting n in the table, the
+// copied table read back, and the fields read as Approximate reads them.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QTableWidget>
+#include <bit>
+#include <charconv>
+
+#include "Approximation.h"
+#include "ErrorByNodes.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+#include "UiTest.h"
+
+namespace {
+
+bool ParseNumber(QByteArray text, double& value) {
+    text.replace(DecimalSeparator(), '.');
+    const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), value);
+    return error == std::errc() && end == text.cend();
+}
+
+bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+}  // namespace
+
+class ErrorByNodesTest : public WindowTest {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(OpenWindow()); }
+    void cleanup() {
+        delete fx->form->ErrorByNodes;
+        fx->form->ErrorByNodes = nullptr;
+        CloseWindow();
+    }
+
+    // A = -1, B = 48: only n = 50 puts a node on 0.
+    void everyNAndOneFault() {
+        const char old = DecimalSeparator();
+        SetDecimalSeparator(',');
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("-1", "48", "6", "100");
+        Open();
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QCOMPARE(w->Table->rowCount(), 49);
+        QCOMPARE(w->Series1->Count(), size_t(48));
+        for (int n = 2; n <= 49; ++n) {
+            const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100, 0);
+            QCOMPARE(w->Series1->X(size_t(n - 2)), double(n));
+            QVERIFY(Same(w->Series1->Y(size_t(n - 2)), e.value));
+            QCOMPARE(w->Table->item(n - 2, 0)->text(), QString::number(n));
+            QCOMPARE(w->Table->item(n - 2, 1)->text(), ErrorLine::ErrorText(e.value));
+            QCOMPARE(w->Table->item(n - 2, 2)->text(), ErrorLine::XText(e.x));
+        }
+        QCOMPARE(w->Table->item(48, 1)->text(), QStringLiteral("Floating point division by zero."));
+        QCOMPARE(w->Table->item(48, 2)->text(), QString());
+        // The fields' n is marked.
+        QCOMPARE(w->FieldN->Count(), size_t(1));
+        QCOMPARE(w->FieldN->At(0).x, 6.0);
+        QCOMPARE(w->FieldN->At(0).y, w->Series1->Y(4));
+
+        // The copied table: a header, then n, the error and its x, which
+        // read back bit for bit.
+        w->CopyTable();
+        QList<QByteArray> rows = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).split('\n');
+        QCOMPARE(rows.takeLast(), QByteArray());
+        QCOMPARE(rows.takeFirst(), QStringLiteral("n\tНаибольшая |f − P|\tx").toUtf8());
+        QCOMPARE(rows.size(), 49);
+        for (int n = 2; n <= 49; ++n) {
+            const QList<QByteArray> cells = rows[n - 2].split('\t');
+            QCOMPARE(cells.size(), 3);
+            QCOMPARE(cells[0], QByteArray::number(n));
+            const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100, 0);
+            double value = 0, x = 0;
+            QVERIFY(ParseNumber(cells[1], value) && Same(value, e.value));
+            QVERIFY(ParseNumber(cells[2], x) && Same(x, e.x));
+        }
+        QCOMPARE(rows[48], QStringLiteral("50\tFloating point division by zero.\t").toUtf8());
+        SetDecimalSeparator(old);
+    }
+
+    // The largest error is that of the Approximate command's error line.
+    void sameAsTheErrorLine() {
+        fx->SetFields("4", "7", "9", "1000");
+        for (QAction* a : fx->Chart1()->ContextMenu()->actions())
+            if (Chart::ItemName(a) == QStringLiteral("Погрешность")) a->trigger();
+        fx->Button("Button1")->click();
+        const LineSeries& e = *fx->Series(3);
+        double max = 0;
+        for (size_t i = 0; i < e.Count(); ++i) max = std::max(max, e.Y(i));
+        Open();
+        QCOMPARE(fx->form->ErrorByNodes->Series1->Y(9 - 2), max);
+    }
+
+    // Read and checked as Approximate reads them; n is not checked.
+    void fields_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("n beyond 50") << QStringList{"4", "7", "99", "10"} << QString() << true;
+        QTest::newRow("empty n") << QStringList{"4", "7", "", "10"} << kAllFields << false;
+        QTest::newRow("M = 1") << QStringList{"4", "7", "6", "1"} << kSteps << false;
+        QTest::newRow("bad A") << QStringList{"x", "7", "6", "10"} << "'x' is not a valid floating point value." << false;
+        QTest::newRow("bad n") << QStringList{"4", "7", "y", "10"} << "'y' is not a valid integer value." << false;
+    }
+    void fields() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, box);
+        QFETCH(bool, opens);
+        fx->SetFields(fields[0], fields[1], fields[2], fields[3]);
+        Open();
+        QCOMPARE(rec->boxes.size(), size_t(box.isEmpty() ? 0 : 1));
+        if (!box.isEmpty()) QCOMPARE(rec->boxes[0].text, box);
+        QCOMPARE(fx->form->ErrorByNodes != nullptr, opens);
+        if (opens) {
+            QCOMPARE(fx->form->ErrorByNodes->Series1->Count(), size_t(49));
+            QCOMPARE(fx->form->ErrorByNodes->FieldN->Count(), size_t(0));
+        }
+    }
+
+    // The progress box's Cancel stops it without a message, the n done so
+    // far kept.
+    void cancelKeepsTheNDone() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "6", "20000000");
+        QTimer timer;
+        bool cancelled = false;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    cancelled = true;
+                    timer.stop();
+                }
+        });
+        timer.start(5);
+        Open();
+        QVERIFY(cancelled);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QVERIFY(w->Series1->Count() < 49);
+        QCOMPARE(w->Table->item(48, 1)->text(), QString());
+    }
+
+private:
+    void Open() {
+        for (QAction* a : fx->Chart1()->ContextMenu()->actions())
+            if (Chart::ItemName(a) == QStringLiteral("Погрешность по числу узлов…")) a->trigger();
+    }
+};
+
+UI_TEST_MAIN(ErrorByNodesTest)
+#include "ErrorByNodesTest.moc"

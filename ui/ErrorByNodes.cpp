@@ -1,0 +1,118 @@
+#include "ErrorByNodes.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <charconv>
+
+#include "Approximation.h"
+#include "Background.h"
+#include "ErrorLine.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+
+namespace {
+
+// The fewest digits that read back to `value`, with the regional separator.
+QString Exact(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    for (char* c = text; c != end; ++c)
+        if (*c == '.') *c = DecimalSeparator();
+    return QString::fromLatin1(text, end - text);
+}
+
+const QStringList kHeader = {QStringLiteral("n"), QStringLiteral("Наибольшая |f − P|"), QStringLiteral("x")};
+
+}  // namespace
+
+TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("ErrorByNodes"));
+    setWindowTitle(QStringLiteral("Погрешность по числу узлов"));
+    resize(960, 540);
+
+    Chart1 = new Chart(this);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setTitle(QStringLiteral("Наибольшая |f − P| по числу узлов n"));
+    Chart1->xAxis->setLabel(QStringLiteral("n"));
+    Chart1->yAxis->setVisible(false);
+    Series1 = Chart1->AddSeries(QStringLiteral("Наибольшая |f − P|"), QColor(0, 0, 255), QStringLiteral("макс. |f − P|"),
+                                ValueAxis::RightLogarithmic);
+    FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
+    FieldN->SetShown(true);
+
+    Table = new QTableWidget(kLastN - kFirstN + 1, 3, this);
+    Table->setObjectName(QStringLiteral("Table"));
+    Table->setHorizontalHeaderLabels(kHeader);
+    Table->verticalHeader()->setVisible(false);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->horizontalHeader()->setStretchLastSection(true);
+    Table->setColumnWidth(0, 40);
+    Table->setColumnWidth(1, 150);
+    auto* copy = new QPushButton(QStringLiteral("Копировать таблицу"), this);
+    copy->setObjectName(QStringLiteral("CopyButton"));
+    connect(copy, &QPushButton::clicked, this, [this] { CopyTable(); });
+    auto* shortcut = new QShortcut(QKeySequence::Copy, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { CopyTable(); });
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(Table);
+    side->addWidget(copy);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(Chart1, 3);
+    layout->addLayout(side, 2);
+}
+
+void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
+    Series1->Clear();
+    FieldN->SetPoints({});
+    copied_.assign(size_t(kLastN - kFirstN + 1), {});
+    for (int row = 0; row < Table->rowCount(); ++row) {
+        Table->setItem(row, 0, new QTableWidgetItem(QString::number(kFirstN + row)));
+        Table->setItem(row, 1, new QTableWidgetItem);
+        Table->setItem(row, 2, new QTableWidgetItem);
+        copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString()};
+    }
+    const uint64_t samples = uint64_t(uint32_t(M)) + 1;
+    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), samples * (kLastN - kFirstN + 1));
+    for (int n = kFirstN; n <= kLastN; ++n) {
+        const int row = n - kFirstN;
+        const uint64_t before = samples * uint64_t(row);
+        try {
+            const LargestError e = work.Run([&] { return MaxSampleError(SourceFunc, A, B, n, M, before); });
+            Series1->AddXY(n, e.value);
+            if (n == fieldN) FieldN->SetPoints({{double(n), e.value}});
+            Table->item(row, 1)->setText(ErrorLine::ErrorText(e.value));
+            Table->item(row, 2)->setText(ErrorLine::XText(e.x));
+            copied_[size_t(row)][1] = Exact(e.value);
+            copied_[size_t(row)][2] = Exact(e.x);
+        } catch (const EMathError& fault) {
+            // This n has no point; the others go on.
+            const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
+            Table->item(row, 1)->setText(text);
+            copied_[size_t(row)][1] = text;
+        }
+    }
+}
+
+QByteArray TErrorByNodes::TableText() const {
+    QString text = kHeader.join(u'\t') + u'\n';
+    for (const auto& row : copied_) text += row[0] + u'\t' + row[1] + u'\t' + row[2] + u'\n';
+    return text.toUtf8();
+}
+
+void TErrorByNodes::CopyTable() {
+    auto* mime = new QMimeData;
+    const QByteArray table = TableText();
+    mime->setData(QStringLiteral("text/plain;charset=utf-8"), table);
+    mime->setData(QStringLiteral("text/plain"), table);
+    QApplication::clipboard()->setMimeData(mime);
+}
+

@@ -1,0 +1,38 @@
+#pragma once
+// The window "Погрешность по числу узлов": for every n from 2 to 50, the
+// largest |f − P_n| over the Approximate command's samples, on a chart with
+// a logarithmic axis and in a table that copies as tab-separated text.
+#include <QWidget>
+#include <array>
+#include <vector>
+
+#include "Chart.h"
+#include "Extended.h"
+
+class QTableWidget;
+
+class TErrorByNodes : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFirstN = 2, kLastN = 50;
+
+    explicit TErrorByNodes(QWidget* parent = nullptr);
+
+    // Computes every n over the samples of A, B and M, and marks `fieldN`
+    // (the fields' n) where it has a point. A cancel keeps the n done.
+    void Compute(Extended A, Extended B, int fieldN, int M);
+
+    // The table as tab-separated text, a header row first.
+    QByteArray TableText() const;
+    void CopyTable();
+
+    Chart* Chart1;
+    LineSeries* Series1;
+    MarkSeries* FieldN;
+    QTableWidget* Table;
+
+private:
+    // What the copied table holds beside the shown texts: every number in
+    // the fewest digits that read back to it.
+    std::vector<std::array<QString, 3>> copied_;
+};

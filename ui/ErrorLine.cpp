@@ -1,0 +1,91 @@
+#include "ErrorLine.h"
+
+#include <QAction>
+#include <algorithm>
+#include <charconv>
+
+#include "Application.h"
+#include "Approximation.h"
+#include "Background.h"
+#include "Samples.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("|f − P|");
+
+// `value` in `format` with the program's decimal separator.
+std::string Digits(double value, std::chars_format format, int precision) {
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
+    std::string out(text, end);
+    for (char& c : out)
+        if (c == '.') c = DecimalSeparator();
+    return out;
+}
+
+}  // namespace
+
+ErrorLine::ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial)
+    : window_(window), chart_(chart), function_(function), polynomial_(polynomial) {
+    QObject::connect(chart->AddItem(QStringLiteral("По&грешность"), true), &QAction::toggled, window,
+                     [this](bool on) { Toggled(on); });
+}
+
+QString ErrorLine::ErrorText(double value) {
+    std::string m = Digits(value, std::chars_format::scientific, 6);
+    const size_t e = m.find('e');
+    std::string exponent = m.substr(e + 2);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    m = m.substr(0, e) + 'E' + m[e + 1] + exponent;
+    return QString::fromStdString(m);
+}
+
+QString ErrorLine::XText(double x) { return QString::fromStdString(Digits(x, std::chars_format::general, 7)); }
+
+QString ErrorLine::LegendText(double max, double x) {
+    return kTitle + QStringLiteral(", макс. ") + ErrorText(max) + QStringLiteral(" при x = ") + XText(x);
+}
+
+void ErrorLine::CommandStarts(const Inputs& inputs) {
+    inputs_ = inputs;
+    haveInputs_ = true;
+    if (series_) series_->Clear();
+}
+
+void ErrorLine::UpdateLegend() {
+    if (!Series()) return;
+    const QCPGraphData* d = series_->Begin();
+    const size_t n = series_->Count();
+    size_t at = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (d[i].value > d[at].value) at = i;
+    series_->SetLegendText(n ? LegendText(d[at].value, d[at].key) : kTitle);
+}
+
+void ErrorLine::Toggled(bool on) {
+    if (!series_) series_ = chart_->AddSeries(kTitle, QColor(0, 0, 255), QStringLiteral("|f(x) − P(x)|"),
+                                              ValueAxis::RightLogarithmic);
+    series_->SetShown(on);
+    if (!on) return;
+    RunGuarded([this] { ComputeAgain(); });
+    UpdateLegend();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// The error of the samples on the chart, from the inputs they came from.
+void ErrorLine::ComputeAgain() {
+    series_->Clear();
+    if (!haveInputs_) return;
+    const Inputs& in = inputs_;
+    const SamplePlan plan(SourceFunc, in.A, in.B, in.n, in.M, in.X, in.Y);
+    const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
+    if (count == 0) return;
+    BackgroundWork work(window_, QStringLiteral("Погрешность…"), count);
+    AddErrorSamples(work, plan, count, series_, [&](uint32_t s) {
+        const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(in.B, in.A)), Extended(in.M)), in.A);
+        const Extended f = SourceFunc(t), p = NewtonPolynomial(in.X, in.Y, in.n, t);
+        series_->AddXY(ToDouble(t), SampleError(f, p));
+    });
+}
