@@ -8,17 +8,12 @@
 
 #include "Extended.h"
 #include "Series.h"
+#include "WholeFile.h"
 
 #include <cstddef>
 #include <vector>
 
 class QMenu;
-
-// A picture of the chart that could not be written.
-class EWriteError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 class Chart : public QCustomPlot {
     Q_OBJECT
