@@ -19,13 +19,21 @@ public:
     size_t Capacity() const { return size_t(mData.capacity()); }
 
     void Reserve(size_t count) {
-        const qsizetype want = qsizetype(std::min<size_t>(count, INT_MAX)) + mPreallocSize;
-        if (want <= mData.capacity()) return;
-        try {
-            mData.reserve(want);
-        } catch (const std::bad_alloc&) {
-            // Only a hint: the points then grow the storage as they come.
+        const qsizetype points = qsizetype(std::min<size_t>(count, INT_MAX));
+        if (points + mPreallocSize <= mData.capacity()) return;
+        // Storage without points is given up first, so that the old room and
+        // the new are not both held.
+        if (mData.size() == mPreallocSize) {
+            clear();
+            mData = QList<QCPGraphData>();
         }
+        // Into a list of its own, whose room shows whether it was had: the
+        // list does not tell a failed allocation otherwise.
+        QList<QCPGraphData> room;
+        room.reserve(points + mPreallocSize);
+        if (room.capacity() < points + mPreallocSize) throw std::bad_alloc();
+        room.append(mData);
+        mData.swap(room);
     }
 
     void Append(const QCPGraphData& p) { mData.append(p); }
