@@ -86,10 +86,6 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
     }
 }
 
-}  // namespace
-
-namespace {
-
 // "Остановится на N точках: не хватит памяти", N in its Russian case.
 QString StopsShort(uint64_t count) {
     const bool one = count % 10 == 1 && count % 100 != 11;
