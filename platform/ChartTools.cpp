@@ -6,6 +6,7 @@
 #include "TextConvert.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -192,7 +193,12 @@ void Chart::SaveImage(const QString& path) {
             written = painter.end();
         }
     } else {
-        written = Picture().save(file.Device(), "PNG");
+        // Encoded in memory, then written: the PNG writer, when the device
+        // fails under it, gives up without freeing its row buffer.
+        QByteArray png;
+        QBuffer buffer(&png);
+        written = buffer.open(QIODevice::WriteOnly) && Picture().save(&buffer, "PNG") &&
+                  file.Device()->write(png) == png.size();
     }
     if (!written) file.Fail(QStringLiteral("ошибка записи"));
     file.Commit();

@@ -15,6 +15,7 @@
 namespace {
 
 const char* const kChild = "NEWTON_GAUSS_TERMINATION_CHILD";
+constexpr uint64_t kBudget = uint64_t(1) << 30;
 
 void Ready() {
     static bool told = false;
@@ -40,6 +41,8 @@ int RunChild(const QByteArray& scenario) {
         });
         QTimer::singleShot(0, &form, [&form] { QTest::keyClick(form.findChild<QLineEdit*>("Edit1"), Qt::Key_Q); });
     } else {
+        // A budget that takes a few seconds to fill, and not much memory.
+        SetMemoryBudget(kBudget);
         BackgroundWork::SetDelay(0);
         form.findChild<QLineEdit*>("Edit4")->setText(QStringLiteral("2147483647"));
         QObject::connect(&watch, &QTimer::timeout, [] {
@@ -86,7 +89,7 @@ private slots:
         if (scenario == "command") {
             // Cancelled, not run to its end: its points so far.
             const qulonglong points = output.mid(output.indexOf("ended ") + 6).trimmed().toULongLong();
-            QVERIFY2(points < 100000000ull, output.constData());
+            QVERIFY2(points < kBudget / (2 * sizeof(QCPGraphData)), output.constData());
         }
     }
 };
