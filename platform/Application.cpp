@@ -6,10 +6,12 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <new>
 #include <stdexcept>
 
 #include "Accessible.h"
 #include "Job.h"
+#include "Memory.h"
 #include "MessageBoxes.h"
 #include "TextConvert.h"
 
@@ -53,6 +55,11 @@ QString Application::Title() {
 void Application::HandleException(const std::exception& e) {
     // A command the user cancelled ends like a fault, but silently.
     if (dynamic_cast<const ECancelled*>(&e)) return;
+    // Memory that ran short anywhere is told as the command's own shortage is.
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+        ShowErrorBox(QString::fromStdString(ErrorBoxText(EOutOfMemory().what())));
+        return;
+    }
     ShowErrorBox(QString::fromStdString(ErrorBoxText(e.what())));
 }
 

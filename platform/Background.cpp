@@ -106,6 +106,17 @@ void BackgroundWork::ActivateBox() {
     box_->activateWindow();
 }
 
+void BackgroundWork::LimitTotal(uint64_t total, const QString& why) {
+    total_ = total == 0 ? 1 : total;
+    why_ = why;
+    if (box_) UpdateBox();
+}
+
+void BackgroundWork::Stop() {
+    job_.Cancel();
+    WaitForWorker();
+}
+
 void BackgroundWork::SetDone(uint64_t done) {
     job_.done.store(done, std::memory_order_relaxed);
     if (!box_ && clock_.elapsed() >= g_delay) ShowBox();
@@ -200,7 +211,7 @@ void BackgroundWork::ShowBox() {
     box_->setAutoClose(false);
     box_->setAutoReset(false);
     box_->setMinimumDuration(0);
-    box_->setLabelText(what_ + u'\n' + TimeLeft(99 * 3600 + 59 * 60));  // the widest it gets
+    box_->setLabelText(Label(TimeLeft(99 * 3600 + 59 * 60)));  // the widest it gets
     // As wide as its caption needs, as the message boxes are.
     QSize size = box_->sizeHint();
     size.setWidth(std::max(size.width(), CaptionWidth(box_->windowTitle())));
@@ -221,5 +232,9 @@ void BackgroundWork::UpdateBox() {
         const double ms = double(clock_.elapsed()) * double(total_ - done) / double(done);
         left = TimeLeft(std::max<qint64>(1, qint64(ms / 1000 + 0.999)));
     }
-    box_->setLabelText(what_ + u'\n' + left);
+    box_->setLabelText(Label(left));
+}
+
+QString BackgroundWork::Label(const QString& timeLeft) const {
+    return what_ + u'\n' + (why_.isEmpty() ? QString() : why_ + u'\n') + timeLeft;
 }

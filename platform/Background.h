@@ -60,6 +60,15 @@ public:
     void WaitOnWorker(const std::function<bool()>& ready);
     void WakeWorker();
 
+    // The work will end at `total`, before the amount it was started
+    // with: the progress counts to there, and the box tells `why` in a line
+    // of its own.
+    void LimitTotal(uint64_t total, const QString& why);
+    // Cancels the piece of work under way and waits for it to end: for a
+    // command that ends early on the window's thread while its work still
+    // uses the command's data.
+    void Stop();
+
     // Progress the window's thread counted itself: what it has shown.
     void SetDone(uint64_t done);
     // Throws ECancelled when the user has cancelled.
@@ -84,9 +93,10 @@ private:
     void ActivateBox();
     void ShowBox();
     void UpdateBox();
+    QString Label(const QString& timeLeft) const;
 
     QPointer<QWidget> window_;
-    QString what_;
+    QString what_, why_;
     uint64_t total_;
     Job job_;
     QElapsedTimer clock_;

@@ -8,6 +8,7 @@
 
 #include "Extended.h"
 #include "Series.h"
+#include "WholeFile.h"
 
 #include <cstddef>
 #include <functional>
@@ -16,12 +17,6 @@
 
 class QAction;
 class QMenu;
-
-// A picture of the chart that could not be written.
-class EWriteError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // Points marked with circles and no line, such as a table's nodes. They
 // show only when asked, and are not in the readout or the copied points.

@@ -9,13 +9,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QToolTip>
 
 #include <algorithm>
@@ -306,17 +306,13 @@ QImage Chart::Picture() {
 void Chart::SaveImage(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool pdf = suffix == QStringLiteral("pdf");
-    const auto fail = [&path](const QString& reason) {
-        throw EWriteError(QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, reason).toStdString());
-    };
-    if (!pdf && suffix != QStringLiteral("png")) fail(QStringLiteral("изображение пишется в файл .png или .pdf"));
+    if (!pdf && suffix != QStringLiteral("png"))
+        throw EWriteError(WholeFile::FailureText(path, QStringLiteral("изображение пишется в файл .png или .pdf")).toStdString());
     HideReadout();
-    // Into a temporary file beside it, renamed over it once written whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
+    WholeFile file(path);
     bool written = false;
     if (pdf) {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.Device());
         writer.setCreator(QApplication::applicationName());
         writer.setResolution(72);  // a pixel of the window is a point of the page
         writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point, QString(), QPageSize::ExactMatch));
@@ -329,14 +325,15 @@ void Chart::SaveImage(const QString& path) {
             written = painter.end();
         }
     } else {
-        written = Picture().save(&file, "PNG");
+        // Encoded in memory, then written: the PNG writer, when the device
+        // fails under it, gives up without freeing its row buffer.
+        QByteArray png;
+        QBuffer buffer(&png);
+        written = buffer.open(QIODevice::WriteOnly) && Picture().save(&buffer, "PNG") &&
+                  file.Device()->write(png) == png.size();
     }
-    if (!written) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("ошибка записи");
-        file.cancelWriting();
-        fail(reason);
-    }
-    if (!file.commit()) fail(file.errorString());
+    if (!written) file.Fail(QStringLiteral("ошибка записи"));
+    file.Commit();
 }
 
 void Chart::AskAndSaveImage() {

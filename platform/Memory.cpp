@@ -1,18 +1,141 @@
 #include "Memory.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <vector>
 
 namespace {
+
 std::atomic<uint64_t> g_budget{0};
+
+// Room for the rest of the program besides one command's data: the
+// chunks on their way to the chart, the drawing, the threads' stacks and
+// heaps.
+constexpr uint64_t kRoom = uint64_t(128) << 20;
+
+// The number after `key` in a file of "key value" lines, times `unit`.
+uint64_t Field(const std::string& file, const std::string& key, uint64_t unit, uint64_t otherwise) {
+    std::ifstream in(file);
+    std::string name;
+    uint64_t value;
+    while (in >> name) {
+        if (name == key && in >> value) return value * unit;
+        in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return otherwise;
 }
 
-uint64_t MemoryBudget() {
-    if (const uint64_t budget = g_budget.load()) return budget;
+// The first word of a file as a number; `otherwise` when it is not one
+// ("max": no limit).
+uint64_t Number(const std::string& file, uint64_t otherwise) {
+    std::ifstream in(file);
+    uint64_t value;
+    return in >> value ? value : otherwise;
+}
+
+uint64_t Limit(int resource) {
+    rlimit limit{};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kNoBound;
+    return uint64_t(limit.rlim_cur);
+}
+
+uint64_t Left(uint64_t limit, uint64_t used) {
+    if (limit == kNoBound) return kNoBound;
+    return limit > used ? limit - used : 0;
+}
+
+struct Hierarchy {
+    bool unified;         // one tree for every controller
+    std::string root;     // of the tree that is mounted
+    std::string mountAt;  // where
+};
+
+// What one group leaves, given the file names of its kind of tree. The
+// file pages it holds and has not used lately are taken back before it
+// runs short.
+uint64_t GroupLeft(const std::string& dir, bool unified) {
+    const uint64_t limit = Number(dir + (unified ? "/memory.max" : "/memory.limit_in_bytes"), kNoBound);
+    if (limit == kNoBound) return kNoBound;
+    const uint64_t used = Number(dir + (unified ? "/memory.current" : "/memory.usage_in_bytes"), 0);
+    const uint64_t idle = Field(dir + "/memory.stat", unified ? "inactive_file" : "total_inactive_file", 1, 0);
+    return Left(limit, used - std::min(used, idle));
+}
+
+}  // namespace
+
+uint64_t GroupMemoryLeft(const std::string& procRoot, const std::string& fsRoot) {
+    // The trees mounted: the unified one, and the memory controller's own.
+    std::vector<Hierarchy> mounted;
+    std::ifstream mounts(procRoot + "/self/mountinfo");
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, at, word;
+        fields >> id >> parent >> device >> root >> at;
+        while (fields >> word && word != "-") {
+        }
+        std::string type, source, options;
+        fields >> type >> source >> options;
+        if (type == "cgroup2") mounted.push_back({true, root, at});
+        if (type == "cgroup" && ("," + options + ",").find(",memory,") != std::string::npos)
+            mounted.push_back({false, root, at});
+    }
+    uint64_t left = kNoBound;
+    std::ifstream groups(procRoot + "/self/cgroup");
+    for (std::string line; std::getline(groups, line);) {
+        // "id:controllers:path"; the unified tree has no controllers listed.
+        const size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1), path = line.substr(second + 1);
+        const bool unified = controllers.empty();
+        if (!unified && ("," + controllers + ",").find(",memory,") == std::string::npos) continue;
+        for (const Hierarchy& h : mounted) {
+            if (h.unified != unified) continue;
+            std::string relative = path;
+            if (h.root != "/" && relative.compare(0, h.root.size(), h.root) == 0) relative.erase(0, h.root.size());
+            // The group and each group above it up to the tree's top: each limit holds.
+            for (std::string dir = relative;;) {
+                while (!dir.empty() && dir.back() == '/') dir.pop_back();
+                left = std::min(left, GroupLeft(fsRoot + h.mountAt + dir, unified));
+                if (dir.empty()) break;
+                dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+            }
+        }
+    }
+    return left;
+}
+
+MemoryBounds ReadMemoryBounds() {
+    MemoryBounds b;
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || size <= 0) return uint64_t(1) << 30;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(size) / 2;
+    b.physical = pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+    b.available = Field("/proc/meminfo", "MemAvailable:", 1024, kNoBound);
+    b.addressLimit = Limit(RLIMIT_AS);
+    b.dataLimit = Limit(RLIMIT_DATA);
+    b.addressUsed = Field("/proc/self/status", "VmSize:", 1024, 0);
+    b.dataUsed = Field("/proc/self/status", "VmData:", 1024, 0);
+    b.groupLeft = GroupMemoryLeft();
+    return b;
+}
+
+uint64_t BudgetOf(const MemoryBounds& b, uint64_t held) {
+    uint64_t budget = b.physical ? b.physical / 2 : uint64_t(1) << 30;
+    for (const uint64_t left : {b.available, Left(b.addressLimit, b.addressUsed), Left(b.dataLimit, b.dataUsed), b.groupLeft}) {
+        if (left == kNoBound) continue;
+        const uint64_t free = left + std::min(held, kNoBound - left);
+        budget = std::min(budget, free > kRoom ? free - kRoom : 0);
+    }
+    return budget;
+}
+
+uint64_t MemoryBudget(uint64_t held) {
+    if (const uint64_t budget = g_budget.load()) return budget;
+    return BudgetOf(ReadMemoryBounds(), held);
 }
 
 void SetMemoryBudget(uint64_t bytes) { g_budget = bytes; }

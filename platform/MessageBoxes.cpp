@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QGridLayout>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -53,8 +56,9 @@ QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int wid
 }
 
 // Both boxes wrap their text at half the screen width, long words included,
-// and are never narrower than their caption. The notice box stands in the
-// middle of the screen rather than over its owner.
+// and are never narrower than their caption, nor taller than the screen: a
+// longer text scrolls inside the box, above its button. The notice box
+// stands in the middle of the screen rather than over its owner.
 class Box : public QMessageBox {
 public:
     Box(BoxKind kind, QWidget* parent) : QMessageBox(parent), kind_(kind) {}
@@ -62,22 +66,25 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box
-        text_ = text();
-        fitted_ = true;
-        Fit();
-        if (kind_ == BoxKind::Notice) {
-            const QRect area = screen()->availableGeometry();
-            move(pos() + (area.center() - frameGeometry().center()));
+        if (!fitted_) {
+            fitted_ = true;
+            Fit();
         }
+        const QRect area = screen()->availableGeometry();
+        QRect frame = frameGeometry();
+        if (kind_ == BoxKind::Notice) frame.moveCenter(area.center());
+        // Wholly on the screen, its caption first.
+        frame.moveRight(std::min(frame.right(), area.right()));
+        frame.moveLeft(std::max(frame.left(), area.left()));
+        frame.moveBottom(std::min(frame.bottom(), area.bottom()));
+        frame.moveTop(std::max(frame.top(), area.top()));
+        move(pos() + (frame.topLeft() - frameGeometry().topLeft()));
     }
 
     bool event(QEvent* event) override {
-        // Qt sizes the box anew on every layout request; keep this size.
-        if (event->type() == QEvent::LayoutRequest && fitted_) {
-            const bool done = QDialog::event(event);
-            Fit();
-            return done;
-        }
+        // Qt sizes the box anew on every layout request; keep the size it
+        // was given. Fitting it again would itself ask for a new layout.
+        if (event->type() == QEvent::LayoutRequest && fitted_) return QDialog::event(event);
         return QMessageBox::event(event);
     }
 
@@ -88,7 +95,7 @@ private:
         // Qt's own sizing wraps earlier; measure the lines themselves.
         const int limit = screen()->geometry().width() / 2;
         const QFontMetrics metrics(label->font());
-        const QString shown = BreakLongWords(text_, metrics, limit - 2);
+        const QString shown = BreakLongWords(text(), metrics, limit - 2);
         int natural = 0;
         for (const QString& line : shown.split(u'\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
         label->setText(shown);
@@ -96,12 +103,37 @@ private:
         label->setFixedWidth(std::min(natural + 2, limit));
         layout()->activate();
         QSize size = layout()->totalSizeHint();
+        // The caption and the frame the window manager adds.
+        const int room = screen()->availableGeometry().height() - std::max(frameGeometry().height() - height(), 40);
+        if (size.height() > room) size = Scroll(label, size.height() - room);
         size.setWidth(std::max(size.width(), CaptionWidth(windowTitle())));
         setFixedSize(size);
     }
 
+    // Puts `label` into a scrolled area `excess` pixels lower than the
+    // label; returns the box's new size.
+    QSize Scroll(QLabel* label, int excess) {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        const int index = grid ? grid->indexOf(label) : -1;
+        if (index < 0) return layout()->totalSizeHint();
+        int row, column, rows, columns;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        const int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        grid->removeWidget(label);
+        auto* area = new QScrollArea(this);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        label->setFixedHeight(height);
+        area->setWidget(label);
+        area->setFixedSize(label->width() + area->verticalScrollBar()->sizeHint().width(),
+                           std::max(height - excess, label->fontMetrics().lineSpacing()));
+        grid->addWidget(area, row, column, rows, columns);
+        layout()->activate();
+        return layout()->totalSizeHint();
+    }
+
     BoxKind kind_;
-    QString text_;  // as given, before long words were broken
     bool fitted_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -94,19 +95,37 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
     }
 }
 
+// "Остановится на N точках: не хватит памяти", N in its Russian case.
+QString StopsShort(uint64_t count) {
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    return QStringLiteral("Остановится на %1 %2: не хватит памяти").arg(count).arg(one ? QStringLiteral("точке") : QStringLiteral("точках"));
+}
+
 }  // namespace
 
 void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
                 LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
     // Each sample adds a point to each series; the chart counts its points
-    // as an int.
+    // as an int. The room the series hold from before is theirs to use.
     const uint64_t lines = error ? 3 : 2;
-    const uint64_t fit = std::min<uint64_t>(MemoryBudget() / (lines * sizeof(QCPGraphData)), INT_MAX);
+    const uint64_t held =
+        uint64_t(function->Capacity() + polynomial->Capacity() + (error ? error->Capacity() : 0)) * sizeof(QCPGraphData);
+    const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (lines * sizeof(QCPGraphData)), INT_MAX);
     const uint64_t count = std::min(plan.Count(), fit);
-    function->Reserve(count);
-    polynomial->Reserve(count);
-    if (error) error->Reserve(count);
-    Stream(work, plan, count, function, polynomial, error, stepByStep);
+    if (count < plan.Count()) work.LimitTotal(count, StopsShort(count));
+    try {
+        function->Reserve(count);
+        polynomial->Reserve(count);
+        if (error) error->Reserve(count);
+        Stream(work, plan, count, function, polynomial, error, stepByStep);
+    } catch (const std::bad_alloc&) {
+        // Memory ran short before the budget: the points so far stay.
+        work.Stop();
+        throw EOutOfMemory();
+    } catch (...) {
+        work.Stop();  // the worker reads `plan`, which goes with this call
+        throw;
+    }
     if (count < plan.Count()) throw EOutOfMemory();
 }
 

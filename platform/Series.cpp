@@ -184,9 +184,18 @@ void LineSeries::Changed() { chart_->PointsChanged(); }
 void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tail, size_t tailCount) {
     const size_t count = Count() + tailCount;
     capacity = std::min<size_t>(std::max(capacity, front + count), INT_MAX);
+    if (Count() == 0 && capacity_ > 0) {
+        // Storage without points is given up first, so that the old room and
+        // the new are not both held.
+        data_->set(Points(), true);
+        capacity_ = 0;
+    }
     {
         Points storage;
+        // Into a list of its own, whose room shows whether it was had: the
+        // list does not tell a failed allocation otherwise.
         storage.reserve(qsizetype(capacity));
+        if (size_t(storage.capacity()) < capacity) throw std::bad_alloc();
         storage.insert(storage.cend(), qsizetype(front), kFiller);
         for (auto p = data_->constBegin(); p != data_->constEnd(); ++p) storage.append(*p);
         for (size_t i = 0; i < tailCount; ++i) storage.append(tail[i]);

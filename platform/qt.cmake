@@ -14,6 +14,8 @@ add_library(platform_qt STATIC
   KeptInput.cpp
   Accessible.cpp
   Samples.cpp
+  WholeFile.cpp
+  Termination.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 target_include_directories(platform_qt PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

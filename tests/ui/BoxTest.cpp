@@ -4,9 +4,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <ctime>
 #include <functional>
 
 #include "TextConvert.h"
@@ -53,6 +57,13 @@ void WhenBoxShows(SeenBox& seen, std::function<void(QMessageBox*)> close = {}) {
             box->button(QMessageBox::Ok)->click();
     });
     timer->start();
+}
+
+// The processor time this process has used, all its threads.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 class Thrower : public QObject {
@@ -140,6 +151,65 @@ private slots:
         QVERIFY(label.height() >= neededHeight);
         QVERIFY(box.contains(label));
         QVERIFY(box.width() <= screen.width());
+    }
+
+    // A box that is open waits for its user and for nothing else.
+    void openBoxTakesNoProcessorTime_data() {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("notice") << false;
+        QTest::newRow("error box") << true;
+    }
+    void openBoxTakesNoProcessorTime() {
+        QFETCH(bool, error);
+        double cpu = -1, wall = 0;
+        SeenBox seen;
+        WhenBoxShows(seen, [&](QMessageBox* box) {
+            // Once it has settled: two seconds of it.
+            QTimer::singleShot(300, box, [&, box] {
+                const double from = CpuSeconds();
+                QElapsedTimer clock;
+                clock.start();
+                QTimer::singleShot(2000, Qt::PreciseTimer, box, [&, box, from, clock] {
+                    cpu = CpuSeconds() - from;
+                    wall = double(clock.elapsed()) / 1000;
+                    box->button(QMessageBox::Ok)->click();
+                });
+            });
+        });
+        if (error)
+            ShowErrorBox(QStringLiteral("'q' is not a valid floating point value."));
+        else
+            ShowMessage(kRealNotice);
+        QVERIFY(seen.seen);
+        QVERIFY(wall >= 1.9);
+        QVERIFY2(cpu < 0.03 * wall, qPrintable(QString("%1 s of processor time in %2 s").arg(cpu).arg(wall)));
+    }
+
+    // A text taller than the screen scrolls inside the box, whole, and the
+    // box and its OK button stay on the screen.
+    void tallTextScrollsWithinTheScreen() {
+        fx->Edit(1)->setText(u'1' + QString(999999, u'0'));
+        const QString expected = u'\'' + fx->Edit(1)->text() + QStringLiteral("' is not a valid floating point value.");
+        QString shown;
+        QRect frame, ok, area;
+        int scrollRange = 0;
+        SeenBox seen;
+        WhenBoxShows(seen, [&](QMessageBox* b) {
+            const auto* label = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            shown = label->text();
+            frame = b->frameGeometry();
+            QAbstractButton* button = b->button(QMessageBox::Ok);
+            ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            area = b->screen()->availableGeometry();
+            if (const auto* scroll = b->findChild<QScrollArea*>()) scrollRange = scroll->verticalScrollBar()->maximum();
+            QTest::keyClick(b, Qt::Key_Return);
+        });
+        QTest::mouseClick(fx->Button("Button1"), Qt::LeftButton);
+        QVERIFY(seen.seen);
+        QCOMPARE(QString(shown).remove(u'\n'), expected);
+        QVERIFY2(area.contains(frame), qPrintable(QString("%1x%2 at %3,%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())));
+        QVERIFY(area.contains(ok));
+        QVERIFY(scrollRange > 0);
     }
 
     void boxNotNarrowerThanItsCaption() {

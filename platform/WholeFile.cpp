@@ -1,0 +1,82 @@
+#include "WholeFile.h"
+
+#include <QSaveFile>
+#include <QtGlobal>
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace {
+
+// As the file device words it, in the interface's language.
+QString SystemReason(int error) { return qt_error_string(error); }
+
+}  // namespace
+
+// Passes the writes on to the temporary file and remembers the first that
+// failed: the file device buffers, so a failure may show only in a later
+// write or in the flush, and the writers of images and documents do not
+// all look at what a write returns.
+class WholeFile::Sink : public QIODevice {
+public:
+    explicit Sink(const QString& path) : file(path) {}
+
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (!failure.isEmpty()) return -1;
+        const qint64 written = file.write(data, size);
+        if (written != size || file.error() != QFileDevice::NoError) {
+            Failed(file.errorString());
+            return -1;
+        }
+        return written;
+    }
+
+    void Failed(const QString& reason) {
+        if (failure.isEmpty()) failure = reason.isEmpty() ? QStringLiteral("ошибка записи") : reason;
+    }
+
+    QSaveFile file;
+    QString failure;
+};
+
+WholeFile::WholeFile(const QString& path) : path_(path), sink_(std::make_unique<Sink>(path)) {
+    if (!sink_->file.open(QIODevice::WriteOnly)) Fail(sink_->file.errorString());
+    sink_->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+WholeFile::~WholeFile() = default;  // a temporary file not committed goes with its device
+
+QIODevice* WholeFile::Device() const { return sink_.get(); }
+
+void WholeFile::Commit() {
+    if (!sink_) Fail(QStringLiteral("запись прервана"));
+    Sink& sink = *sink_;
+    // Each step's failure is seen here, before the file takes the place of
+    // the old one: the commit itself would not tell a failed flush.
+    if (sink.failure.isEmpty() && (!sink.file.flush() || sink.file.error() != QFileDevice::NoError))
+        sink.Failed(sink.file.errorString());
+    if (sink.failure.isEmpty() && fsync(sink.file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+        sink.Failed(SystemReason(errno));
+    if (!sink.failure.isEmpty()) Fail(sink.failure);
+    sink.close();
+    if (!sink.file.commit()) {
+        const QString reason = sink.file.errorString();
+        sink_.reset();
+        Fail(reason);
+    }
+    sink_.reset();
+}
+
+void WholeFile::Cancel() { sink_.reset(); }
+
+void WholeFile::Fail(const QString& reason) {
+    const QString shown = sink_ && !sink_->failure.isEmpty() ? sink_->failure : reason;
+    sink_.reset();
+    throw EWriteError(FailureText(path_, shown.isEmpty() ? QStringLiteral("ошибка записи") : shown).toStdString());
+}
+
+QString WholeFile::FailureText(const QString& path, const QString& reason) {
+    return QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, reason);
+}
