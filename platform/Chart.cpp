@@ -57,8 +57,10 @@ Chart::~Chart() {
 QString Chart::title() const { return title_->text(); }
 void Chart::setTitle(const QString& text) { title_->setText(text); }
 
-LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QString& readoutName) {
+LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QString& readoutName,
+                             const QString& columnName) {
     series_.push_back(new LineSeries(this, title, color, readoutName));
+    columnNames_ << (columnName.isEmpty() ? title : columnName);
     legend->setMaximumSize(legend->minimumOuterSizeHint());
     auto* mark = new QCPItemTracer(this);
     mark->setLayer(QStringLiteral("overlay"));

@@ -1,14 +1,18 @@
 // The chart's tools: its description, the readout under the mouse, and the
-// menu that saves or copies the picture and copies the points.
+// menu that saves or copies the picture and the points.
 #include "Chart.h"
 
 #include "Application.h"
+#include "Background.h"
+#include "Memory.h"
+#include "MessageBoxes.h"
 #include "TextConvert.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPdfWriter>
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <vector>
 
 void Chart::BuildTools() {
@@ -40,6 +45,7 @@ void Chart::BuildTools() {
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("Сохранить изображение…"), this, [this] { AskAndSaveImage(); });
+    menu_->addAction(QStringLiteral("Сохранить точки…"), this, [this] { AskAndSavePoints(); });
     menu_->addAction(QStringLiteral("Копировать изображение"), this, [this] { RunGuarded([this] { CopyImage(); }); });
     menu_->addAction(QStringLiteral("Копировать точки"), this, [this] { RunGuarded([this] { CopyPoints(); }); });
     menu_->addSeparator();
@@ -56,20 +62,13 @@ void Chart::BuildTools() {
 
 namespace {
 
-// Writes `value` with the program's decimal separator: in the fewest digits
-// that read back to the same double, or in `precision` significant digits.
-char* PutNumber(char* out, double value, int precision = 0) {
-    char* end = precision ? std::to_chars(out, out + 32, value, std::chars_format::general, precision).ptr
-                          : std::to_chars(out, out + 32, value).ptr;
-    const char separator = DecimalSeparator();
-    for (char* c = out; c != end; ++c)
-        if (*c == '.') *c = separator;
-    return end;
-}
-
+// The readout's number: 7 significant digits, the program's decimal separator.
 QString Number(double value) {
     char text[32];
-    return QString::fromLatin1(text, PutNumber(text, value, 7) - text);
+    char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7).ptr;
+    for (char* c = text; c != end; ++c)
+        if (*c == '.') *c = DecimalSeparator();
+    return QString::fromLatin1(text, end - text);
 }
 
 // Russian plural of "точка" for a count.
@@ -218,35 +217,66 @@ void Chart::AskAndSaveImage() {
 
 void Chart::CopyImage() { QApplication::clipboard()->setImage(Picture()); }
 
-QByteArray Chart::PointsTable() const {
-    QByteArray header("x");
-    for (const LineSeries* s : series_) header += '\t' + s->Title().toUtf8();
-    header += '\n';
-    std::vector<const QCPGraphData*> points;
-    std::vector<size_t> counts;
-    for (const LineSeries* s : series_) points.push_back(s->Begin()), counts.push_back(s->Count());
-    const size_t rows = counts.empty() ? 0 : counts[0];
-    // One buffer, written row by row: a number takes at most 24 characters.
-    QByteArray table;
-    table.resize(header.size() + qsizetype(rows * (points.size() + 1) * 25));
-    char* out = std::copy(header.cbegin(), header.cend(), table.data());
-    for (size_t i = 0; i < rows; ++i) {
-        out = PutNumber(out, points[0][i].key);
-        for (size_t k = 0; k < points.size(); ++k) {
-            *out++ = '\t';
-            if (i < counts[k]) out = PutNumber(out, points[k][i].value);
-        }
-        *out++ = '\n';
+TextTable Chart::PointsTable(PointsForm form) const {
+    const bool csv = form == PointsForm::Csv;
+    std::vector<PointsColumn> columns;
+    QStringList names(QStringLiteral("x"));
+    for (size_t k = 0; k < series_.size(); ++k) {
+        columns.push_back({series_[k]->Begin(), series_[k]->Count()});
+        names << (csv ? columnNames_[qsizetype(k)] : series_[k]->Title());
     }
-    table.truncate(out - table.data());
-    table.squeeze();
-    return table;
+    return TextTable(std::move(columns), names, csv ? ',' : '\t', csv ? '.' : DecimalSeparator());
 }
 
 void Chart::CopyPoints() {
-    auto* mime = new QMimeData;
-    const QByteArray table = PointsTable();
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), table);
-    mime->setData(QStringLiteral("text/plain"), table);
-    QApplication::clipboard()->setMimeData(mime);
+    try {
+        const TextTable table = PointsTable(PointsForm::Spreadsheet);
+        if (table.Rows() + 1 > kSheetRows) {
+            const QLocale russian(QLocale::Russian);
+            const int answer = AskQuestion(
+                QStringLiteral("Точек на графике: %1. Лист электронной таблицы вмещает не больше %2 строк. "
+                               "Сохранить точки в файл?")
+                    .arg(russian.toString(qulonglong(table.Rows())), russian.toString(qulonglong(kSheetRows))),
+                {QStringLiteral("Сохранить точки…"), QStringLiteral("Копировать"), QStringLiteral("Отмена")});
+            if (answer == 0) AskAndSavePoints();
+            if (answer != 1) return;
+        }
+        QByteArray text;
+        {
+            BackgroundWork work(window(), QStringLiteral("Копирование точек…"), table.Rows());
+            text = TableText(work, table);
+        }
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain;charset=utf-8"), text);
+        mime->setData(QStringLiteral("text/plain"), text);
+        QApplication::clipboard()->setMimeData(mime);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void Chart::SavePoints(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool csv = suffix == QStringLiteral("csv");
+    if (!csv && suffix != QStringLiteral("txt") && suffix != QStringLiteral("tsv"))
+        throw EWriteError(QStringLiteral("Не удалось сохранить «%1»: точки пишутся в файл .csv, .txt или .tsv")
+                              .arg(path)
+                              .toStdString());
+    try {
+        const TextTable table = PointsTable(csv ? PointsForm::Csv : PointsForm::Spreadsheet);
+        BackgroundWork work(window(), QStringLiteral("Сохранение точек…"), table.Rows());
+        SaveTable(work, table, path);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void Chart::AskAndSavePoints() {
+    QString selected;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить точки"), QStringLiteral("точки.csv"),
+                                                QStringLiteral("Таблица CSV (*.csv);;Текст с табуляциями (*.txt *.tsv)"),
+                                                &selected);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += selected.contains(QStringLiteral("csv")) ? ".csv" : ".txt";
+    RunGuarded([&] { SavePoints(path); });
 }

@@ -11,6 +11,7 @@ add_library(platform_qt STATIC
   Series.cpp
   Background.cpp
   Samples.cpp
+  PointsExport.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 target_include_directories(platform_qt PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

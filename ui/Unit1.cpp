@@ -59,8 +59,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     PlaceWindow(this, QRect(191, 148, 830, 576));
 
-    Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"));
-    Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"));
+    Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"), QStringLiteral("f"));
+    Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"),
+                                QStringLiteral("P"));
 
     // Labels size themselves to their text.
     for (QLabel* label : {Label1, Label2, Label3, Label4}) {
