@@ -3,7 +3,8 @@
 // memory on two threads. The file goes to a tmpfs, so that the disk's speed
 // is not what is measured; the peak memory beyond the series is the
 // process's peak resident set during the save (reset before it) less its
-// resident set before it.
+// resident set before it. The CPU column is the whole process's: on a
+// loaded machine its ratios say more than the wall times'.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -74,7 +75,7 @@ void Floor(benchmark::State& state) {
         state.counters["MB"] = double(chars[0] + chars[1]) / 1e6;
     }
 }
-BENCHMARK(Floor)->Name("Export/floor/to_chars on two threads/3e7 numbers")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Floor)->Name("Export/floor/to_chars on two threads/3e7 numbers")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 long long StatusKB(const char* key) {
     QFile status("/proc/self/status");
@@ -106,9 +107,9 @@ void Save(benchmark::State& state, const char* name, char separator) {
     SetDecimalSeparator('.');
 }
 BENCHMARK_CAPTURE(Save, csv, "points.csv", ',')
-    ->Name("Export/save/CSV/1e7 points")->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Name("Export/save/CSV/1e7 points")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(Save, txt, "points.txt", ',')
-    ->Name("Export/save/text, decimal comma/1e7 points")->Unit(benchmark::kMillisecond)->Iterations(3);
+    ->Name("Export/save/text, decimal comma/1e7 points")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 void Copy(benchmark::State& state) {
     double beyond = 0;
@@ -120,7 +121,7 @@ void Copy(benchmark::State& state) {
     }
     state.counters["MB_peak_beyond_series"] = beyond;
 }
-BENCHMARK(Copy)->Name("Export/copy/1e6 points")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Copy)->Name("Export/copy/1e6 points")->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 
 // The name of the file system under `dir`.
 const char* FileSystem(const QString& dir) {

@@ -384,6 +384,9 @@ private slots:
     // save streams within it, and the program runs on. In a child process,
     // which the limit cannot outlive.
     void tenMillionUnderAMemoryLimit() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("a sanitizer's shadow memory does not fit an address-space limit");
+#endif
         QTemporaryDir dir;
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
