@@ -2,8 +2,8 @@
 // floor of the same numbers in their shortest form by std::to_chars into
 // memory on two threads. The file goes to a tmpfs, so that the disk's speed
 // is not what is measured; the peak memory beyond the series is the
-// process's peak resident set during the save (reset before it) less its
-// resident set before it. The CPU column is the whole process's: on a
+// process's peak resident set during the save (reset before it, after the
+// heap's free memory has gone back) less its resident set before it. The CPU column is the whole process's: on a
 // loaded machine its ratios say more than the wall times'.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/statfs.h>
 
 #include "Application.h"
@@ -85,8 +86,11 @@ long long StatusKB(const char* key) {
     return -1;
 }
 
-// The peak resident set starts again from the current one.
+// The peak resident set starts again from the current one, with the free
+// memory of the heap given back first, so that what the save allocates
+// counts even where the heap had room for it.
 bool ResetPeak() {
+    malloc_trim(0);
     QFile clear("/proc/self/clear_refs");
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }

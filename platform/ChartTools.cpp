@@ -220,7 +220,7 @@ void Chart::CopyImage() { QApplication::clipboard()->setImage(Picture()); }
 TextTable Chart::PointsTable(PointsForm form) const {
     const bool csv = form == PointsForm::Csv;
     std::vector<PointsColumn> columns;
-    QStringList names(QStringLiteral("x"));
+    QStringList names{QStringLiteral("x")};
     for (size_t k = 0; k < series_.size(); ++k) {
         columns.push_back({series_[k]->Begin(), series_[k]->Count()});
         names << (csv ? columnNames_[qsizetype(k)] : series_[k]->Title());

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -13,17 +12,6 @@
 #include "Chart.h"
 #include "Memory.h"
 #include "Parallel.h"
-
-char* PutShortest(char* out, double value, char decimal) {
-    char* const end = std::to_chars(out, out + kMaxNumberChars, value).ptr;
-    if (decimal != '.')
-        for (char* c = out; c != end; ++c)
-            if (*c == '.') {
-                *c = decimal;
-                break;
-            }
-    return end;
-}
 
 namespace {
 

@@ -14,14 +14,9 @@
 #include <functional>
 #include <vector>
 
+#include "TextConvert.h"
+
 class BackgroundWork;
-
-// The most characters PutShortest writes.
-inline constexpr size_t kMaxNumberChars = 24;
-
-// `value` in the fewest digits that read back to the same double, with
-// `decimal` for the decimal point. Returns the end.
-char* PutShortest(char* out, double value, char decimal);
 
 // One series: its points sorted by x.
 struct PointsColumn {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressDialog>
@@ -186,7 +187,7 @@ private slots:
         const QByteArray header = csv ? QByteArray("x,f,P") : QStringLiteral("x\tИсходная функция\tАппроксимация").toUtf8();
         QCOMPARE(Mismatch(ReadAll(path), header, csv ? ',' : '\t', csv ? '.' : separator, {fx->Series(1), fx->Series(2)}),
                  QString());
-        QCOMPARE(Listing(dir.path()), QStringList(file));  // no temporaries left
+        QCOMPARE(Listing(dir.path()), QStringList{file});  // no temporaries left
     }
 
     // The table covers however many series the chart has, with their names.
@@ -209,7 +210,9 @@ private slots:
     }
 
     void numpyReadsTheCsv() {
-        const QString python = QStandardPaths::findExecutable("python3");
+        // The system's Python, where python3-numpy goes, before any other.
+        QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
+        if (python.isEmpty()) python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty() || QProcess::execute(python, {"-c", "import numpy"}) != 0)
             QSKIP("python3-numpy is not installed");
         fx->Button("Button1")->click();
@@ -254,7 +257,7 @@ private slots:
         QVERIFY(cancelled);
         QCOMPARE(rec->boxes.size(), size_t(0));  // a cancel is not a fault
         QCOMPARE(ReadAll(path), kOld);
-        QCOMPARE(Listing(dir.path()), QStringList("points.csv"));
+        QCOMPARE(Listing(dir.path()), QStringList{"points.csv"});
     }
 
     void failedSaveLeavesTheOldFile_data() {
@@ -345,7 +348,9 @@ private slots:
         } else {
             QCOMPARE(rec->boxes.size(), size_t(1));
             QCOMPARE(rec->boxes[0].kind, BoxKind::Question);
-            QVERIFY2(rec->boxes[0].text.contains(QStringLiteral("1\u00a0048\u00a0576")), qPrintable(rec->boxes[0].text));
+            const QLocale russian(QLocale::Russian);
+            for (qulonglong rows : {qulonglong(M) + 1, qulonglong(Chart::kSheetRows)})
+                QVERIFY2(rec->boxes[0].text.contains(russian.toString(rows)), qPrintable(rec->boxes[0].text));
             QCOMPARE(answers, QStringList({"Сохранить точки…", "Копировать", "Отмена"}));
         }
         if (answer == 0 || answer == 2) {
