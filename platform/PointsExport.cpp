@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "Background.h"
 #include "Chart.h"
@@ -42,6 +45,15 @@ void FormatHalves(const TextTable& table, size_t first, size_t count, char* cons
     RunOnTwoThreads([&](int part) {
         end[part] = part == 0 ? table.Format(first, half, out[0]) : table.Format(first + half, count - half, out[1]);
     });
+}
+
+// Fresh memory costs a page fault per page on first touch, a good part of
+// the formatting's own time on a virtual machine; large pages take one per
+// 2 MB. Only a hint.
+void AskForLargePages(char* data, size_t size) {
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    const uintptr_t from = (uintptr_t(data) + kLarge - 1) & ~(kLarge - 1), to = (uintptr_t(data) + size) & ~(kLarge - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace
@@ -82,6 +94,7 @@ QByteArray TableText(BackgroundWork& work, const TextTable& table) {
         throw EOutOfMemory();
     }
     char* const begin = text.data();
+    AskForLargePages(begin, size_t(text.size()));
     char* const start = std::copy(table.Header().cbegin(), table.Header().cend(), begin);
     char* const end = work.Run([&] {
         char* out = start;
