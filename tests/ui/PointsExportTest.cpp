@@ -190,6 +190,35 @@ private slots:
         QCOMPARE(Listing(dir.path()), QStringList{file});  // no temporaries left
     }
 
+    // From the menu: a name without an extension gets the chosen filter's.
+    void menuSavesWithTheFiltersExtension_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("CSV") << 0 << "points.csv";
+        QTest::newRow("text") << 1 << "points.txt";
+    }
+    void menuSavesWithTheFiltersExtension() {
+        QFETCH(int, filter);
+        QFETCH(QString, file);
+        fx->Button("Button1")->click();
+        QTemporaryDir dir;
+        bool answered = false;
+        During dialog([&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return false;
+            d->selectNameFilter(d->nameFilters().at(filter));
+            d->selectFile(dir.filePath("points"));
+            static_cast<QDialog*>(d)->accept();  // as its Save button does
+            return answered = true;
+        });
+        for (QAction* a : fx->Chart1()->ContextMenu()->actions())
+            if (a->text() == QStringLiteral("Сохранить точки…")) a->trigger();
+        QVERIFY(answered);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QCOMPARE(Listing(dir.path()), QStringList{file});
+        QCOMPARE(ReadAll(dir.filePath(file)).startsWith("x,f,P\n"), filter == 0);
+    }
+
     // The table covers however many series the chart has, with their names.
     void tableFollowsTheSeries() {
         const Separator sep(',');
