@@ -219,23 +219,24 @@ private slots:
         QCOMPARE(ReadAll(dir.filePath(file)).startsWith("x,f,P\n"), filter == 0);
     }
 
-    // The table covers however many series the chart has, with their names.
+    // The table covers however many series the chart has, with their
+    // names; a line shorter than the first leaves its cells empty.
     void tableFollowsTheSeries() {
         const Separator sep(',');
-        Chart chart;
-        std::vector<const LineSeries*> series{chart.AddSeries("Первая", Qt::red, "y1", "a"),
-                                              chart.AddSeries("Вторая", Qt::green, "y2", "b,c"),
-                                              chart.AddSeries("Третья", Qt::blue)};
-        for (int i = 0; i < 100000; ++i) {
-            const double x = 1e-3 * i - 7.25;
-            const_cast<LineSeries*>(series[0])->AddXY(x, std::exp(x) / 3);
-            if (i < 60000) const_cast<LineSeries*>(series[1])->AddXY(x, -1e300 / (i + 1));
-        }
+        fx->SetFields("4", "7", "6", "99999");
+        fx->Button("Button1")->click();
+        Chart* c = fx->Chart1();
+        LineSeries* third = c->AddSeries("Третья", Qt::blue, "y", "b,c");
+        const LineSeries& f = *fx->Series(1);
+        for (size_t i = 0; i < 60000; ++i) third->AddXY(f.X(i), -1e300 / double(i + 1));
+        const std::vector<const LineSeries*> series{fx->Series(1), fx->Series(2), third};
         QTemporaryDir dir;
-        chart.SavePoints(dir.filePath("t.csv"));
-        chart.SavePoints(dir.filePath("t.tsv"));
-        QCOMPARE(Mismatch(ReadAll(dir.filePath("t.csv")), "x,a,\"b,c\",Третья", ',', '.', series), QString());
-        QCOMPARE(Mismatch(ReadAll(dir.filePath("t.tsv")), "x\tПервая\tВторая\tТретья", '\t', ',', series), QString());
+        c->SavePoints(dir.filePath("t.csv"));
+        c->SavePoints(dir.filePath("t.tsv"));
+        QCOMPARE(Mismatch(ReadAll(dir.filePath("t.csv")), "x,f,P,\"b,c\"", ',', '.', series), QString());
+        QCOMPARE(Mismatch(ReadAll(dir.filePath("t.tsv")), QStringLiteral("x\tИсходная функция\tАппроксимация\tТретья").toUtf8(),
+                          '\t', ',', series),
+                 QString());
     }
 
     void numpyReadsTheCsv() {
