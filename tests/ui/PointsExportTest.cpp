@@ -240,6 +240,11 @@ private slots:
     }
 
     void numpyReadsTheCsv() {
+#if defined(__SANITIZE_THREAD__)
+        // A process started while the program's threads run leaves the
+        // checker with no order between them and the window's thread.
+        QSKIP("no child processes under the thread checker");
+#endif
         // The system's Python, where python3-numpy goes, before any other.
         QString python = QStandardPaths::findExecutable("python3", {"/usr/bin"});
         if (python.isEmpty()) python = QStandardPaths::findExecutable("python3");
