@@ -58,8 +58,9 @@ QString Chart::title() const { return title_->text(); }
 void Chart::setTitle(const QString& text) { title_->setText(text); }
 
 LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QString& readoutName,
-                             ValueAxis axis) {
+                             const QString& columnName, ValueAxis axis) {
     series_.push_back(new LineSeries(this, title, color, readoutName, axis));
+    columnNames_ << (columnName.isEmpty() ? title : columnName);
     legend->setMaximumSize(legend->minimumOuterSizeHint());
     auto* mark = new QCPItemTracer(this);
     if (axis == ValueAxis::RightLogarithmic) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "Extended.h"
+#include "PointsExport.h"
 #include "Series.h"
 #include "WholeFile.h"
 
@@ -48,9 +49,10 @@ public:
     void setTitle(const QString& text);
 
     // A new line, named `title` in the legend and `readoutName` in the
-    // readout (the legend's title where it is empty).
+    // readout, and `columnName` in the header of a CSV file of the points
+    // (each the legend's title where it is empty).
     LineSeries* AddSeries(const QString& title, const QColor& color, const QString& readoutName = QString(),
-                          ValueAxis axis = ValueAxis::Left);
+                          const QString& columnName = QString(), ValueAxis axis = ValueAxis::Left);
     int SeriesCount() const { return int(series_.size()); }
     LineSeries* Series(int i) const { return series_.at(size_t(i)); }
 
@@ -67,9 +69,10 @@ public:
     size_t ReadoutIndex() const { return readoutIndex_; }
     QString ReadoutText() const;
 
-    // The right-click menu: save or copy the picture, copy the points, show
-    // all. kMenuKey opens it from anywhere in the window, with the readout
-    // on a sample; while it is open, keys move the readout, zoom and pan.
+    // The right-click menu: save or copy the picture, save or copy the
+    // points, show all. kMenuKey opens it from anywhere in the window, with
+    // the readout on a sample; while it is open, keys move the readout, zoom
+    // and pan.
     static constexpr Qt::Key kMenuKey = Qt::Key_F10;
     QMenu* ContextMenu() const { return menu_; }
     // The menu's item named `name` (its text without the mnemonic's & and the key after a tab).
@@ -82,12 +85,22 @@ public:
     // not at all; throws EWriteError with the system's reason.
     void SaveImage(const QString& path);
     void CopyImage();
-    // The points as a tab-separated table: a header of "x" and the series'
-    // titles, then for each point of the first series its x and each
-    // series' y at the same index (empty where a series has no such point),
-    // every number in the fewest digits that read back to the same double.
-    QByteArray PointsTable() const;
+    // The points as a table (PointsExport.h) over every series: for a
+    // spreadsheet, tab-separated with the regional decimal separator and a
+    // header of "x" and the series' titles; or comma-separated with the
+    // decimal point and a header of "x" and the series' column names.
+    enum class PointsForm { Spreadsheet, Csv };
+    TextTable PointsTable(PointsForm form) const;
+    // The spreadsheet table on the clipboard, with progress and Cancel
+    // when long. Beyond the rows of a sheet it asks first, and offers to
+    // save the points instead.
     void CopyPoints();
+    // Writes the points to `path`: .csv as CSV, .txt or .tsv for a
+    // spreadsheet; whole or not at all, with progress and Cancel when long.
+    // Throws EWriteError with the system's reason.
+    void SavePoints(const QString& path);
+    // The rows of a spreadsheet's sheet, its header row included.
+    static constexpr size_t kSheetRows = 1048576;
 
 protected:
     bool event(QEvent* event) override;
@@ -114,10 +127,12 @@ private:
     void HideReadout();
     void UpdateDescription();
     void AskAndSaveImage();
+    void AskAndSavePoints();
     QImage Picture();
 
     QCPTextElement* title_;
     std::vector<LineSeries*> series_;
+    QStringList columnNames_;  // of series_
     void ScheduleRedraw(int milliseconds);
     bool pointsChanged_ = false;
     QElapsedTimer sinceReplot_;

@@ -1,8 +1,11 @@
 // The chart's tools: its description, the readout under the mouse, and the
-// menu that saves or copies the picture and copies the points.
+// menu that saves or copies the picture and the points.
 #include "Chart.h"
 
 #include "Application.h"
+#include "Background.h"
+#include "Memory.h"
+#include "MessageBoxes.h"
 #include "TextConvert.h"
 
 #include <QAccessible>
@@ -13,6 +16,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QPdfWriter>
@@ -21,6 +25,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <vector>
 
 void Chart::BuildTools() {
@@ -45,6 +50,7 @@ void Chart::BuildTools() {
     // where it has one; ChartToolsTest checks that new items follow.
     menu_ = new QMenu(this);
     AddMenuItem(QStringLiteral("&Сохранить изображение…"), [this] { AskAndSaveImage(); });
+    AddMenuItem(QStringLiteral("Сохранить т&очки…"), [this] { AskAndSavePoints(); });
     AddMenuItem(QStringLiteral("Копировать &изображение"), [this] { RunGuarded([this] { CopyImage(); }); });
     AddMenuItem(QStringLiteral("Копировать &точки"), [this] { RunGuarded([this] { CopyPoints(); }); });
     itemsEnd_ = menu_->addSeparator();
@@ -169,20 +175,13 @@ QAction* Chart::AddItem(const QString& text, bool checkable) {
 
 namespace {
 
-// Writes `value` with the program's decimal separator: in the fewest digits
-// that read back to the same double, or in `precision` significant digits.
-char* PutNumber(char* out, double value, int precision = 0) {
-    char* end = precision ? std::to_chars(out, out + 32, value, std::chars_format::general, precision).ptr
-                          : std::to_chars(out, out + 32, value).ptr;
-    const char separator = DecimalSeparator();
-    for (char* c = out; c != end; ++c)
-        if (*c == '.') *c = separator;
-    return end;
-}
-
+// The readout's number: 7 significant digits, the program's decimal separator.
 QString Number(double value) {
     char text[32];
-    return QString::fromLatin1(text, PutNumber(text, value, 7) - text);
+    char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7).ptr;
+    for (char* c = text; c != end; ++c)
+        if (*c == '.') *c = DecimalSeparator();
+    return QString::fromLatin1(text, end - text);
 }
 
 // Russian plural of "точка" for a count.
@@ -347,38 +346,67 @@ void Chart::AskAndSaveImage() {
 
 void Chart::CopyImage() { QApplication::clipboard()->setImage(Picture()); }
 
-QByteArray Chart::PointsTable() const {
-    QByteArray header("x");
-    std::vector<const QCPGraphData*> points;
-    std::vector<size_t> counts;
-    for (const LineSeries* s : series_) {
-        if (!s->Shown()) continue;
-        header += '\t' + s->Title().toUtf8();
-        points.push_back(s->Begin()), counts.push_back(s->Count());
+TextTable Chart::PointsTable(PointsForm form) const {
+    const bool csv = form == PointsForm::Csv;
+    std::vector<PointsColumn> columns;
+    QStringList names{QStringLiteral("x")};
+    for (size_t k = 0; k < series_.size(); ++k) {
+        if (!series_[k]->Shown()) continue;
+        columns.push_back({series_[k]->Begin(), series_[k]->Count()});
+        names << (csv ? columnNames_[qsizetype(k)] : series_[k]->Title());
     }
-    header += '\n';
-    const size_t rows = counts.empty() ? 0 : counts[0];
-    // One buffer, written row by row: a number takes at most 24 characters.
-    QByteArray table;
-    table.resize(header.size() + qsizetype(rows * (points.size() + 1) * 25));
-    char* out = std::copy(header.cbegin(), header.cend(), table.data());
-    for (size_t i = 0; i < rows; ++i) {
-        out = PutNumber(out, points[0][i].key);
-        for (size_t k = 0; k < points.size(); ++k) {
-            *out++ = '\t';
-            if (i < counts[k]) out = PutNumber(out, points[k][i].value);
-        }
-        *out++ = '\n';
-    }
-    table.truncate(out - table.data());
-    table.squeeze();
-    return table;
+    return TextTable(std::move(columns), names, csv ? ',' : '\t', csv ? '.' : DecimalSeparator());
 }
 
 void Chart::CopyPoints() {
-    auto* mime = new QMimeData;
-    const QByteArray table = PointsTable();
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), table);
-    mime->setData(QStringLiteral("text/plain"), table);
-    QApplication::clipboard()->setMimeData(mime);
+    try {
+        const TextTable table = PointsTable(PointsForm::Spreadsheet);
+        if (table.Rows() + 1 > kSheetRows) {
+            const QLocale russian(QLocale::Russian);
+            const int answer = AskQuestion(
+                QStringLiteral("Точек на графике: %1. Лист электронной таблицы вмещает не больше %2 строк. "
+                               "Сохранить точки в файл?")
+                    .arg(russian.toString(qulonglong(table.Rows())), russian.toString(qulonglong(kSheetRows))),
+                {QStringLiteral("Сохранить точки…"), QStringLiteral("Копировать"), QStringLiteral("Отмена")});
+            if (answer == 0) AskAndSavePoints();
+            if (answer != 1) return;
+        }
+        QByteArray text;
+        {
+            BackgroundWork work(window(), QStringLiteral("Копирование точек…"), table.Rows());
+            text = TableText(work, table);
+        }
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain;charset=utf-8"), text);
+        mime->setData(QStringLiteral("text/plain"), text);
+        QApplication::clipboard()->setMimeData(mime);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void Chart::SavePoints(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool csv = suffix == QStringLiteral("csv");
+    if (!csv && suffix != QStringLiteral("txt") && suffix != QStringLiteral("tsv"))
+        throw EWriteError(QStringLiteral("Не удалось сохранить «%1»: точки пишутся в файл .csv, .txt или .tsv")
+                              .arg(path)
+                              .toStdString());
+    try {
+        const TextTable table = PointsTable(csv ? PointsForm::Csv : PointsForm::Spreadsheet);
+        BackgroundWork work(window(), QStringLiteral("Сохранение точек…"), table.Rows());
+        SaveTable(work, table, path);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory();
+    }
+}
+
+void Chart::AskAndSavePoints() {
+    QString selected;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить точки"), QStringLiteral("точки.csv"),
+                                                QStringLiteral("Таблица CSV (*.csv);;Текст с табуляциями (*.txt *.tsv)"),
+                                                &selected);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += selected.contains(QStringLiteral("csv")) ? ".csv" : ".txt";
+    RunGuarded([&] { SavePoints(path); });
 }

@@ -6,11 +6,13 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <algorithm>
+#include <vector>
 
 #include "Application.h"
 
@@ -18,6 +20,11 @@ namespace {
 
 BoxHook& Hook() {
     static BoxHook hook;
+    return hook;
+}
+
+AnswerHook& Answer() {
+    static AnswerHook hook;
     return hook;
 }
 
@@ -179,6 +186,7 @@ int CaptionWidth(const QString& caption) {
 }
 
 void SetBoxHook(BoxHook hook) { Hook() = std::move(hook); }
+void SetAnswerHook(AnswerHook hook) { Answer() = std::move(hook); }
 
 void ShowMessage(const QString& text) {
     QString shown = text;
@@ -204,4 +212,27 @@ void ShowErrorBox(const QString& text) {
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     Run(box);
+}
+
+int AskQuestion(const QString& text, const QStringList& answers) {
+    const int last = int(answers.size()) - 1;
+    if (Hook()) {
+        Hook()(BoxKind::Question, Application::Title(), text);
+        return Answer() ? Answer()(text, answers) : last;
+    }
+    Box box(BoxKind::Question, QApplication::activeWindow());
+    box.setWindowTitle(Application::Title());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    std::vector<QPushButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        buttons.push_back(box.addButton(answers[i], i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    box.setDefaultButton(buttons.front());
+    box.setEscapeButton(buttons.back());
+    const FocusReturn focus;
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? last : int(chosen - buttons.begin());
 }

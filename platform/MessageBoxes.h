@@ -2,6 +2,7 @@
 // The two modal boxes of the program.
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -21,7 +22,7 @@ private:
     QPointer<QWidget> window_, focus_;
 };
 
-enum class BoxKind { Notice, Error };
+enum class BoxKind { Notice, Error, Question };
 
 // The notice box: no icon, the application title as caption, one OK button
 // for Enter, Esc and the close control. A "\r" in `text` starts a new line.
@@ -35,6 +36,11 @@ void ShowErrorBox(const QString& text);
 // it is found by the object name Qt gives it, which BoxTest pins.
 QLabel* MessageTextLabel(const QMessageBox& box);
 
+// The question box: question icon, the application title as caption, one
+// button per answer, the first for Enter; Esc and the close control choose
+// the last. Returns the index of the answer chosen.
+int AskQuestion(const QString& text, const QStringList& answers);
+
 // The width a box needs for its caption to show whole in a title bar.
 int CaptionWidth(const QString& caption);
 
@@ -42,3 +48,7 @@ int CaptionWidth(const QString& caption);
 // showing it. For tests; pass an empty function to show boxes again.
 using BoxHook = std::function<void(BoxKind, const QString& caption, const QString& text)>;
 void SetBoxHook(BoxHook hook);
+// While the box hook is set, gives the answer to a question it received;
+// without it the question is answered with its last answer.
+using AnswerHook = std::function<int(const QString& text, const QStringList& answers)>;
+void SetAnswerHook(AnswerHook hook);

@@ -295,3 +295,14 @@ std::string ApplicationTitle(const std::string& executablePath) {
     }
     return name;
 }
+
+char* PutShortest(char* out, double value, char decimal) {
+    char* const end = std::to_chars(out, out + kMaxNumberChars, value).ptr;
+    if (decimal != '.')
+        for (char* c = out; c != end; ++c)
+            if (*c == '.') {
+                *c = decimal;
+                break;
+            }
+    return end;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Text <-> number conversions of the input fields and the result label,
 // and the small text rules of the message boxes. Plain C++, no Qt.
+#include <cstddef>
 #include <string>
 
 #include "Extended.h"
@@ -27,6 +28,14 @@ Extended StrToFloat(const std::string& text);
 // to eight significant hex digits (a 32-bit pattern). Throws EConvertError
 // "'<text>' is not a valid integer value".
 int StrToInt(const std::string& text);
+
+// The most characters PutShortest writes.
+inline constexpr std::size_t kMaxNumberChars = 24;
+
+// `value` in the fewest digits that read back to the same double, with
+// `decimal` for the decimal point: the numbers of the chart's tables.
+// Writes at most kMaxNumberChars characters; returns the end.
+char* PutShortest(char* out, double value, char decimal);
 
 // The integral's text: fixed point, 7 significant digits (7 decimals below 1),
 // half away from zero; scientific ("1E7") from 10^7 on.

@@ -16,6 +16,7 @@ add_library(platform_qt STATIC
   Samples.cpp
   WholeFile.cpp
   Termination.cpp
+  PointsExport.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 target_include_directories(platform_qt PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -43,7 +43,7 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     Chart1->xAxis->setLabel(QStringLiteral("n"));
     Chart1->yAxis->setVisible(false);
     Series1 = Chart1->AddSeries(QStringLiteral("Наибольшая |f − P|"), QColor(0, 0, 255), QStringLiteral("макс. |f − P|"),
-                                ValueAxis::RightLogarithmic);
+                                QString(), ValueAxis::RightLogarithmic);
     FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
     FieldN->SetShown(true);
 

@@ -66,7 +66,7 @@ void ErrorLine::UpdateLegend() {
 
 void ErrorLine::Toggled(bool on) {
     if (!series_) series_ = chart_->AddSeries(kTitle, QColor(0, 0, 255), QStringLiteral("|f(x) − P(x)|"),
-                                              ValueAxis::RightLogarithmic);
+                                              QStringLiteral("|f-P|"), ValueAxis::RightLogarithmic);
     series_->SetShown(on);
     if (!on) return;
     RunGuarded([this] { ComputeAgain(); });

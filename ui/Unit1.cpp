@@ -82,8 +82,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     PlaceWindow(this, QRect(191, 148, 830, 576));
 
-    Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"));
-    Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"));
+    Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"), QStringLiteral("f"));
+    Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"),
+                                QStringLiteral("P"));
     Nodes = Chart1->AddMarks(QStringLiteral("Узлы"), QColor(0, 128, 0));
     QObject::connect(Chart1->AddItem(QStringLiteral("&Узлы"), true), &QAction::toggled, this,
                      [this](bool on) { Nodes->SetShown(on); });

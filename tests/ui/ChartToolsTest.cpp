@@ -228,10 +228,12 @@ private slots:
         QVERIFY(!c->ReadoutShown());
 
         if (f.Count() > 1000000) {
-            // The table of 10^7 points, timed.
+            // The table of 10^7 points, timed; asked first, since no sheet holds it.
+            SetAnswerHook([](const QString&, const QStringList&) { return 1; });
             clock.start();
             c->CopyPoints();
             qInfo("copying %zu points took %lld ms", f.Count(), clock.elapsed());
+            SetAnswerHook({});
             QVERIFY(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size() > 0);
         }
     }
@@ -357,9 +359,8 @@ private slots:
         QStringList items;
         for (QAction* a : c->ContextMenu()->actions())
             if (!a->isSeparator()) items << Chart::ItemName(a);
-        QCOMPARE(items, QStringList({"Сохранить изображение…", "Копировать изображение", "Копировать точки", "Узлы", "Погрешность",
-                                    "Погрешность по числу узлов…",
-                                    "Показать всё"}));
+        QCOMPARE(items, QStringList({"Сохранить изображение…", "Сохранить точки…", "Копировать изображение", "Копировать точки",
+                                     "Узлы", "Погрешность", "Погрешность по числу узлов…", "Показать всё"}));
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));  // a click does not pan
         c->ContextMenu()->close();
         QTRY_VERIFY(!c->ContextMenu()->isVisible());

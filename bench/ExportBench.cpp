@@ -1,0 +1,168 @@
+// The points out of the program: saved to a file and copied, against the
+// floor of the same numbers in their shortest form by std::to_chars into
+// memory on two threads. The file goes to a tmpfs, so that the disk's speed
+// is not what is measured; the peak memory beyond the series is the
+// process's peak resident set during the save (reset before it, after the
+// heap's free memory has gone back) less its resident set before it. The CPU column is the whole process's: on a
+// loaded machine its ratios say more than the wall times'.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/statfs.h>
+
+#include "Application.h"
+#include "Chart.h"
+#include "MessageBoxes.h"
+#include "Parallel.h"
+#include "Ratios.h"
+#include "SourceFunc.h"
+#include "TextConvert.h"
+
+namespace {
+
+constexpr size_t kBig = 10'000'000, kSmall = 1'000'000;
+
+// Two series as the command leaves them: f and a polynomial near it at
+// `count` points of [4, 7].
+std::unique_ptr<Chart> Filled(size_t count) {
+    auto chart = std::make_unique<Chart>();
+    LineSeries* f = chart->AddSeries("Исходная функция", Qt::red, "f(x)", "f");
+    LineSeries* p = chart->AddSeries("Аппроксимация", Qt::green, "P(x)", "P");
+    std::vector<Point> fs(count), ps(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double x = double(4 + 3.0L * Extended(i) / Extended(count - 1));
+        const double y = double(SourceFunc(x));
+        fs[i] = {x, y};
+        ps[i] = {x, y * (1 + 1e-7 * std::sin(double(i)))};
+    }
+    f->Reserve(count);
+    p->Reserve(count);
+    f->AddPoints(fs.data(), count);
+    p->AddPoints(ps.data(), count);
+    return chart;
+}
+
+Chart* g_big = nullptr;
+Chart* g_small = nullptr;
+QString g_dir;
+
+// The numbers of the table: x, f and P of every point, in their shortest
+// form, on two threads, each into memory of its own touched beforehand.
+void Floor(benchmark::State& state) {
+    const QCPGraphData* f = g_big->Series(0)->Begin();
+    const QCPGraphData* p = g_big->Series(1)->Begin();
+    std::vector<char> out[2];
+    for (auto& o : out) o.assign(kBig / 2 * 3 * kMaxNumberChars + 64, 1);
+    for (auto _ : state) {
+        size_t chars[2] = {0, 0};
+        RunOnTwoThreads([&](int half) {
+            char* o = out[half].data();
+            char* const start = o;
+            const size_t from = half * (kBig / 2), to = half ? kBig : kBig / 2;
+            for (size_t i = from; i < to; ++i) {
+                o = std::to_chars(o, o + kMaxNumberChars, f[i].key).ptr;
+                o = std::to_chars(o, o + kMaxNumberChars, f[i].value).ptr;
+                o = std::to_chars(o, o + kMaxNumberChars, p[i].value).ptr;
+            }
+            chars[half] = size_t(o - start);
+        });
+        benchmark::DoNotOptimize(chars);
+        state.counters["MB"] = double(chars[0] + chars[1]) / 1e6;
+    }
+}
+BENCHMARK(Floor)->Name("Export/floor/to_chars on two threads/3e7 numbers")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+long long StatusKB(const char* key) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qsizetype(strlen(key))).trimmed().split(' ')[0].toLongLong();
+    return -1;
+}
+
+// The peak resident set starts again from the current one, with the free
+// memory of the heap given back first, so that what the save allocates
+// counts even where the heap had room for it.
+bool ResetPeak() {
+    malloc_trim(0);
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+void Save(benchmark::State& state, const char* name, char separator) {
+    SetDecimalSeparator(separator);
+    const QString path = g_dir + u'/' + QString::fromLatin1(name);
+    double beyond = 0;
+    for (auto _ : state) {
+        const bool peak = ResetPeak();
+        const long long before = StatusKB("VmRSS:");
+        RunGuarded([&] { g_big->SavePoints(path); });
+        if (peak) beyond = std::max(beyond, double(StatusKB("VmHWM:") - before) / 1024);
+    }
+    state.counters["MB_file"] = double(QFile(path).size()) / 1e6;
+    state.counters["MB_peak_beyond_series"] = beyond;
+    QFile::remove(path);
+    SetDecimalSeparator('.');
+}
+BENCHMARK_CAPTURE(Save, csv, "points.csv", ',')
+    ->Name("Export/save/CSV/1e7 points")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK_CAPTURE(Save, txt, "points.txt", ',')
+    ->Name("Export/save/text, decimal comma/1e7 points")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+
+void Copy(benchmark::State& state) {
+    double beyond = 0;
+    for (auto _ : state) {
+        const bool peak = ResetPeak();
+        const long long before = StatusKB("VmRSS:");
+        RunGuarded([] { g_small->CopyPoints(); });
+        if (peak) beyond = std::max(beyond, double(StatusKB("VmHWM:") - before) / 1024);
+    }
+    state.counters["MB_peak_beyond_series"] = beyond;
+}
+BENCHMARK(Copy)->Name("Export/copy/1e6 points")->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
+
+// The name of the file system under `dir`.
+const char* FileSystem(const QString& dir) {
+    struct statfs s {};
+    if (statfs(dir.toLocal8Bit().constData(), &s) != 0) return "unknown";
+    switch (s.f_type) {
+        case 0x01021994: return "tmpfs";
+        case 0xEF53: return "ext2/3/4";
+        case 0x58465342: return "xfs";
+        case 0x9123683E: return "btrfs";
+        case 0x794c7630: return "overlayfs";
+        default: return "other (not a tmpfs)";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetFloatingPointPolicy();
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Application app(argc, argv);
+    SetDecimalSeparator('.');
+    SetBoxHook([](BoxKind, const QString&, const QString& text) {
+        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
+    });
+    g_dir = qEnvironmentVariable("EXPORT_BENCH_DIR", QStringLiteral("/dev/shm"));
+    std::printf("Files written to %s: %s\n", qPrintable(g_dir), FileSystem(g_dir));
+    const auto big = Filled(kBig), small = Filled(kSmall);
+    g_big = big.get();
+    g_small = small.get();
+    return RunWithRatios(argc, argv,
+                         {
+                             {"Save CSV 1e7 points / floor", "Export/save/CSV/1e7 points",
+                              "Export/floor/to_chars on two threads/3e7 numbers"},
+                             {"Save text 1e7 points / floor", "Export/save/text, decimal comma/1e7 points",
+                              "Export/floor/to_chars on two threads/3e7 numbers"},
+                             {"Copy 1e6 points / (floor scaled to 1e6)", "Export/copy/1e6 points",
+                              "Export/floor/to_chars on two threads/3e7 numbers", double(kSmall) / kBig},
+                         });
+}
