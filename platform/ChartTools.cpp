@@ -71,7 +71,9 @@ void Chart::BuildTools() {
 }
 
 QAction* Chart::AddMenuItem(const QString& text, std::function<void()> action) {
-    return menu_->addAction(text, this, std::move(action));
+    // The item's work runs once the menu has closed, not inside its key or
+    // mouse handling.
+    return menu_->addAction(text, this, [this, action = std::move(action)] { QTimer::singleShot(0, this, action); });
 }
 
 QString Chart::ItemName(const QAction* item) {

@@ -231,12 +231,10 @@ void LineSeries::Start(const Points& sorted, bool fromTheRight) {
         front_ = front;
         return;
     }
-    try {
-        Relayout(capacity, front, sorted.constData(), count);
-    } catch (const std::bad_alloc&) {
-        // The reservation is only a hint: the points then grow the storage.
-        Relayout(count, 0, sorted.constData(), count);
-    }
+    // The reservation is what the memory budget allowed for: storage that
+    // cannot be had is memory running short, told before any point goes in,
+    // so that the lines of a command stop at the same sample.
+    Relayout(capacity, front, sorted.constData(), count);
 }
 
 // Spare room is moved to the end that needs it; storage too small grows

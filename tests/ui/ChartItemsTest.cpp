@@ -2,7 +2,9 @@
 // draws when checked, and the chart as it was once both are off again.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
+#include <QMimeData>
 #include <bit>
 #include <charconv>
 
@@ -13,6 +15,12 @@
 #include "UiTest.h"
 
 namespace {
+
+// The points as "Копировать точки" puts them on the clipboard.
+QByteArray Copied(Chart* chart) {
+    chart->CopyPoints();
+    return QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+}
 
 QAction* Item(Chart* chart, const QString& text) {
     return chart->MenuItem(text);
@@ -167,14 +175,14 @@ private slots:
         fx->Button("Button1")->click();
         c->replot();
         const QImage before = c->grab().toImage();
-        const QByteArray table = c->PointsTable();
+        const QByteArray table = Copied(c);
         for (QAction* item : Items()) item->trigger();
         c->replot();
         QVERIFY(c->grab().toImage() != before);
         for (QAction* item : Items()) item->trigger();
         c->replot();
         QCOMPARE(c->grab().toImage(), before);
-        QCOMPARE(c->PointsTable(), table);
+        QCOMPARE(Copied(c), table);
         QCOMPARE(LegendTexts(c), QStringList({"Исходная функция", "Аппроксимация"}));
     }
 
@@ -265,7 +273,7 @@ private slots:
         }
         QVERIFY(tiny > 0);
         QVERIFY(zero > 0);  // at A, exact: a gap in the line, 0 in the table
-        QVERIFY(QString::fromUtf8(fx->Chart1()->PointsTable()).split(u'\n')[1].endsWith(QStringLiteral("\t0")));
+        QVERIFY(QString::fromUtf8(Copied(fx->Chart1())).split(u'\n')[1].endsWith(QStringLiteral("\t0")));
     }
 
     // The copied points carry the error as a fourth column while it shows.
@@ -275,7 +283,7 @@ private slots:
         fx->SetFields("7", "4", "9", "1000");
         fx->Button("Button1")->click();
         Item(c, QStringLiteral("Погрешность"))->trigger();
-        QList<QByteArray> rows = c->PointsTable().split('\n');
+        QList<QByteArray> rows = Copied(c).split('\n');
         QCOMPARE(rows.takeLast(), QByteArray());
         QCOMPARE(rows.takeFirst(), QStringLiteral("x\tИсходная функция\tАппроксимация\t|f − P|").toUtf8());
         QCOMPARE(size_t(rows.size()), fx->Series(1)->Count());
@@ -290,7 +298,7 @@ private slots:
             }
         }
         Item(c, QStringLiteral("Погрешность"))->trigger();
-        QVERIFY(!c->PointsTable().contains("|f − P|"));
+        QVERIFY(!Copied(c).contains("|f − P|"));
         QCOMPARE(fx->Series(3)->Count(), size_t(0));  // nor its memory
         QVERIFY(!c->yAxis2->visible());
     }

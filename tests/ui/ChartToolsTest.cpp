@@ -376,7 +376,7 @@ private slots:
 
         // "Показать всё" as a double click.
         c->MenuItem(QStringLiteral("Показать всё"))->trigger();
-        QCOMPARE(c->xAxis->range(), QCPRange(4, 7));
+        QTRY_COMPARE(c->xAxis->range(), QCPRange(4, 7));
     }
 
     // Every item of the menu has a mnemonic of its own; the menu's key opens
@@ -410,6 +410,9 @@ private slots:
             QTRY_VERIFY2(triggered, qPrintable(a->text()));
             QObject::disconnect(connection);
             QTRY_VERIFY(!c->ContextMenu()->isVisible());
+            // A window an item opened goes again.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != fx->form.get() && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
         }
         QCOMPARE(rec->boxes.size(), size_t(0));
         QVERIFY(c->toolTip().contains(QKeySequence(Chart::kMenuKey).toString()));

@@ -145,7 +145,7 @@ private slots:
     void menuOffersBoth() {
         QStringList items;
         for (QAction* a : fx->Chart1()->ContextMenu()->actions())
-            if (!a->isSeparator()) items << a->text();
+            if (!a->isSeparator()) items << Chart::ItemName(a);
         QCOMPARE(items.mid(0, 2), QStringList({"Сохранить изображение…", "Сохранить точки…"}));
         QVERIFY(items.contains("Копировать точки"));
     }
@@ -212,10 +212,10 @@ private slots:
             return answered = true;
         });
         for (QAction* a : fx->Chart1()->ContextMenu()->actions())
-            if (a->text() == QStringLiteral("Сохранить точки…")) a->trigger();
-        QVERIFY(answered);
+            if (Chart::ItemName(a) == QStringLiteral("Сохранить точки…")) a->trigger();
+        QTRY_VERIFY(answered);
+        QTRY_COMPARE(Listing(dir.path()), QStringList{file});
         QCOMPARE(rec->boxes.size(), size_t(0));
-        QCOMPARE(Listing(dir.path()), QStringList{file});
         QCOMPARE(ReadAll(dir.filePath(file)).startsWith("x,f,P\n"), filter == 0);
     }
 

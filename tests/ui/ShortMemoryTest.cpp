@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(fx->Series(1)->Count(), size_t(fit ? fit : 3000001));
         const QStringList lines = label.split(u'\n');
         QCOMPARE(lines.value(0), QStringLiteral("Аппроксимация…"));
-        QCOMPARE(lines.contains(note), fit != 0);
+        QCOMPARE(!note.isEmpty() && lines.contains(note), fit != 0);
         QCOMPARE(lines.size(), fit ? 3 : 2);
         // Past the share of M + 1 points it stops at.
         QVERIFY2(highest > 500, qPrintable(QString::number(highest)));
