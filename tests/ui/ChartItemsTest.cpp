@@ -13,6 +13,7 @@
 #include "Approximation.h"
 #include "SourceFunc.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
@@ -86,14 +87,6 @@ void MoveMouse(QWidget* w, QPoint pos) {
     QApplication::sendEvent(w, &move);
 }
 
-class Separator {
-public:
-    explicit Separator(char c) : old_(DecimalSeparator()) { SetDecimalSeparator(c); }
-    ~Separator() { SetDecimalSeparator(old_); }
-
-private:
-    char old_;
-};
 
 }  // namespace
 

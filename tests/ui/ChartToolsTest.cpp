@@ -20,18 +20,10 @@
 
 #include "TextConvert.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
-// Keeps the decimal separator of the test and restores the previous one.
-class Separator {
-public:
-    explicit Separator(char c) : old_(DecimalSeparator()) { SetDecimalSeparator(c); }
-    ~Separator() { SetDecimalSeparator(old_); }
-
-private:
-    char old_;
-};
 
 // A number as the chart writes it, with the program's decimal separator.
 bool ParseNumber(QByteArray text, double& value) {

@@ -4,20 +4,12 @@
 
 #include "TextConvert.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
 const QString kZeroDivide = QStringLiteral("Floating point division by zero.");
 
-// Keeps the decimal separator of the test and restores the previous one.
-class Separator {
-public:
-    explicit Separator(char c) : old_(DecimalSeparator()) { SetDecimalSeparator(c); }
-    ~Separator() { SetDecimalSeparator(old_); }
-
-private:
-    char old_;
-};
 
 }  // namespace
 

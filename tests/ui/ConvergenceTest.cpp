@@ -19,6 +19,7 @@
 #include "SourceFunc.h"
 #include "TextConvert.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
@@ -35,26 +36,7 @@ TConvergenceForm* ConvergenceWindow() {
     return nullptr;
 }
 
-QProgressDialog* ProgressBox() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
-    return nullptr;
-}
 
-// Calls `step` from a timer, inside the running window's event loop, until it returns true.
-class During : public QObject {
-public:
-    explicit During(std::function<bool()> step) {
-        connect(&timer_, &QTimer::timeout, this, [this, step] {
-            if (step()) timer_.stop(), done = true;
-        });
-        timer_.start(5);
-    }
-    bool done = false;
-
-private:
-    QTimer timer_;
-};
 
 }  // namespace
 

@@ -14,11 +14,8 @@
 #include <utility>
 #include <vector>
 
-inline QProgressDialog* ProgressBox() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
-    return nullptr;
-}
+#include "WindowSteps.h"
+
 
 class Steps : public QObject {
 public:

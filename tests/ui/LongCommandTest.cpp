@@ -18,30 +18,11 @@
 #include "SourceFunc.h"
 #include "TextConvert.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
-QProgressDialog* ProgressBox() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
-    return nullptr;
-}
 
-// Calls `step` from a timer, that is, from inside a running command's event
-// loop, until it returns true.
-class During : public QObject {
-public:
-    explicit During(std::function<bool()> step) {
-        connect(&timer_, &QTimer::timeout, this, [this, step] {
-            if (step()) timer_.stop(), done = true;
-        });
-        timer_.start(5);
-    }
-    bool done = false;
-
-private:
-    QTimer timer_;
-};
 
 QString IntegralLabel(const char* a, const char* b, int M) {
     return QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(GaussIntegral(M, SourceFunc, StrToFloat(a), StrToFloat(b))));

@@ -26,39 +26,12 @@
 
 #include "TextConvert.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
-class Separator {
-public:
-    explicit Separator(char c) : old_(DecimalSeparator()) { SetDecimalSeparator(c); }
-    ~Separator() { SetDecimalSeparator(old_); }
 
-private:
-    char old_;
-};
 
-QProgressDialog* ProgressBox() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
-    return nullptr;
-}
-
-// Calls `step` from a timer, that is, from inside a running command's event
-// loop, until it returns true.
-class During : public QObject {
-public:
-    explicit During(std::function<bool()> step) {
-        connect(&timer_, &QTimer::timeout, this, [this, step] {
-            if (step()) timer_.stop(), done = true;
-        });
-        timer_.start(5);
-    }
-    bool done = false;
-
-private:
-    QTimer timer_;
-};
 
 QByteArray ReadAll(const QString& path) {
     QFile file(path);

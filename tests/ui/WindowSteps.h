@@ -1,0 +1,45 @@
+#pragma once
+// Small steps the window tests share: the progress box that shows, work done
+// from inside a running command's event loop, a decimal separator for one test.
+#include <QApplication>
+#include <QObject>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "TextConvert.h"
+
+inline QProgressDialog* ProgressBox() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// Calls `step` from a timer, that is, from inside a running command's event
+// loop, until it returns true.
+class During : public QObject {
+public:
+    explicit During(std::function<bool()> step) {
+        connect(&timer_, &QTimer::timeout, this, [this, step] {
+            if (step()) timer_.stop(), done = true;
+        });
+        timer_.start(5);
+    }
+    bool done = false;
+
+private:
+    QTimer timer_;
+};
+
+// Keeps the decimal separator of the test and restores the previous one.
+class Separator {
+public:
+    explicit Separator(char c) : old_(DecimalSeparator()) { SetDecimalSeparator(c); }
+    ~Separator() { SetDecimalSeparator(old_); }
+    Separator(const Separator&) = delete;
+    Separator& operator=(const Separator&) = delete;
+
+private:
+    char old_;
+};
