@@ -75,17 +75,7 @@ bool SameLine(const LineSeries& s, const std::vector<Point>& points) {
     return true;
 }
 
-bool ParseNumber(QByteArray text, double& value) {
-    text.replace(DecimalSeparator(), '.');
-    const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), value);
-    return error == std::errc() && end == text.cend();
-}
 
-void MoveMouse(QWidget* w, QPoint pos) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-}
 
 
 }  // namespace

@@ -25,18 +25,7 @@
 namespace {
 
 
-// A number as the chart writes it, with the program's decimal separator.
-bool ParseNumber(QByteArray text, double& value) {
-    text.replace(DecimalSeparator(), '.');
-    const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), value);
-    return error == std::errc() && end == text.cend();
-}
 
-void MoveMouse(QWidget* w, QPoint pos) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(w, &move);
-}
 
 // The index of the point of `s` nearest to x, the first of equals.
 size_t Nearest(const LineSeries& s, double x) {

@@ -17,14 +17,10 @@
 #include "SourceFunc.h"
 #include "TextConvert.h"
 #include "UiTest.h"
+#include "WindowSteps.h"
 
 namespace {
 
-bool ParseNumber(QByteArray text, double& value) {
-    text.replace(DecimalSeparator(), '.');
-    const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), value);
-    return error == std::errc() && end == text.cend();
-}
 
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 

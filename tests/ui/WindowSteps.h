@@ -2,11 +2,15 @@
 // Small steps the window tests share: the progress box that shows, work done
 // from inside a running command's event loop, a decimal separator for one test.
 #include <QApplication>
+#include <QByteArray>
+#include <QMouseEvent>
 #include <QObject>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
+#include <charconv>
 #include <functional>
+#include <system_error>
 
 #include "TextConvert.h"
 
@@ -43,3 +47,17 @@ public:
 private:
     char old_;
 };
+
+// A number as the chart writes it, with the program's decimal separator.
+inline bool ParseNumber(QByteArray text, double& value) {
+    text.replace(DecimalSeparator(), '.');
+    const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), value);
+    return error == std::errc() && end == text.cend();
+}
+
+// The mouse moved to `pos` over `w`, no button down.
+inline void MoveMouse(QWidget* w, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
