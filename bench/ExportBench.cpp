@@ -21,6 +21,7 @@
 #include "MessageBoxes.h"
 #include "Parallel.h"
 #include "Ratios.h"
+#include "WindowApp.h"
 #include "SourceFunc.h"
 #include "TextConvert.h"
 
@@ -144,13 +145,7 @@ const char* FileSystem(const QString& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetFloatingPointPolicy();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    Application app(argc, argv);
-    SetDecimalSeparator('.');
-    SetBoxHook([](BoxKind, const QString&, const QString& text) {
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-    });
+    BenchApplication app(argc, argv);
     g_dir = qEnvironmentVariable("EXPORT_BENCH_DIR", QStringLiteral("/dev/shm"));
     std::printf("Files written to %s: %s\n", qPrintable(g_dir), FileSystem(g_dir));
     const auto big = Filled(kBig), small = Filled(kSmall);

@@ -20,6 +20,7 @@
 #include "Literal.h"
 #include "MessageBoxes.h"
 #include "Ratios.h"
+#include "WindowApp.h"
 #include "SourceFunc.h"
 #include "TextConvert.h"
 #include "Unit1.h"
@@ -169,13 +170,7 @@ BENCHMARK(RedrawThreeLines)->Name("Chart/redraw/1e7 points, three lines")->Unit(
 }  // namespace
 
 int main(int argc, char** argv) {
-    SetFloatingPointPolicy();
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    Application app(argc, argv);
-    SetDecimalSeparator('.');
-    SetBoxHook([](BoxKind, const QString&, const QString& text) {
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-    });
+    BenchApplication app(argc, argv);
     auto form = std::make_unique<TForm1>();
     g_form = form.get();
     form->show();
