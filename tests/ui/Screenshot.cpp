@@ -2,7 +2,7 @@
 // the mouse over the chart so that the readout shows, opens the chart's
 // menu, and saves the screen around the window as a PNG (the path is the
 // first argument). With a second path, then also the convergence window for
-// the same fields.
+// the same fields, and with a third the window of the error against n.
 #include <QCursor>
 #include <QMenu>
 #include <QScreen>
@@ -12,8 +12,20 @@
 #include "Application.h"
 #include "Chart.h"
 #include "Convergence.h"
+#include "ErrorByNodes.h"
 #include "Extended.h"
 #include "Unit1.h"
+
+namespace {
+
+// The screen around a window, its frame included.
+bool Save(QWidget* w, const char* path) {
+    QTest::qWait(300);
+    const QRect frame = w->frameGeometry();
+    return w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(QString::fromLocal8Bit(path));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     SetFloatingPointPolicy();
@@ -54,12 +66,23 @@ int main(int argc, char** argv) {
 
     // Returns once the window has its rows.
     form.findChild<QAction*>(QStringLiteral("ConvergenceItem"))->trigger();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!qobject_cast<TConvergenceForm*>(w)) continue;
-        QTest::qWait(300);
-        const QRect frame = w->frameGeometry();
-        return w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    TConvergenceForm* convergence = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TConvergenceForm*>(w)) convergence = c;
+    if (!convergence) {
+        qWarning("the convergence window did not open");
+        return 1;
     }
-    qWarning("the convergence window did not open");
-    return 1;
+    if (!Save(convergence, argv[2])) return 1;
+    convergence->close();
+    if (argc < 4) return 0;
+
+    // Also returns once every n is done.
+    for (QAction* a : chart->ContextMenu()->actions())
+        if (Chart::ItemName(a) == QStringLiteral("Погрешность по числу узлов…")) a->trigger();
+    if (!form.ErrorByNodes || !form.ErrorByNodes->isVisible()) {
+        qWarning("the window of the error against n did not open");
+        return 1;
+    }
+    return Save(form.ErrorByNodes, argv[3]) ? 0 : 1;
 }
