@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -17,16 +18,25 @@ bool Skipped(const Run& run) {
         return run.error_occurred;
 }
 
+// A benchmark's time: the median of its repetitions where it has them, so
+// that a burst of load on the machine moves a ratio less.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (!Skipped(run) && run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const auto& run : runs) {
+            if (Skipped(run)) continue;
+            const std::string& name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || medians.count(name))) continue;
+            if (median) medians.insert(name);
+            seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // A time the benchmark measured beside its own, in seconds.
+            for (const auto& [counter, value] : run.counters) seconds[name + ':' + counter] = value;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::set<std::string> medians;
 };
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 struct Ratio {
     std::string label;
-    std::string numerator, denominator;  // benchmark names
+    // Benchmark names, or NAME:COUNTER for a time in seconds a benchmark
+    // reports as a counter.
+    std::string numerator, denominator;
     double scale = 1;                    // applied to the denominator's time
 };
 

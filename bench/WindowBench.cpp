@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -28,23 +29,29 @@
 namespace {
 
 TForm1* g_form = nullptr;
+TForm1* g_withError = nullptr;  // a second window, with "Погрешность" checked
 
 template <typename T>
-T* Get(const char* name) {
-    return g_form->findChild<T*>(QString::fromLatin1(name));
+T* Get(const char* name, TForm1* form = g_form) {
+    return form->findChild<T*>(QString::fromLatin1(name));
 }
 
-void SetFields(const char* a, const char* b, const char* n, const char* m) {
-    Get<QLineEdit>("Edit1")->setText(QString::fromLatin1(a));
-    Get<QLineEdit>("Edit2")->setText(QString::fromLatin1(b));
-    Get<QLineEdit>("Edit3")->setText(QString::fromLatin1(n));
-    Get<QLineEdit>("Edit4")->setText(QString::fromLatin1(m));
+void SetFields(const char* a, const char* b, const char* n, const char* m, TForm1* form = g_form) {
+    Get<QLineEdit>("Edit1", form)->setText(QString::fromLatin1(a));
+    Get<QLineEdit>("Edit2", form)->setText(QString::fromLatin1(b));
+    Get<QLineEdit>("Edit3", form)->setText(QString::fromLatin1(n));
+    Get<QLineEdit>("Edit4", form)->setText(QString::fromLatin1(m));
 }
 
 // The window painted; the chart redrawn first unless the command did.
 void Drawn(bool redraw) {
     if (redraw) Get<Chart>("Chart1")->replot();
     QCoreApplication::processEvents();
+}
+
+void Click(TForm1* form) {
+    QTest::mouseClick(Get<QAbstractButton>("Button1", form), Qt::LeftButton);
+    Drawn(false);
 }
 
 // The command as written: every sample through a full polynomial call and
@@ -82,19 +89,39 @@ void Approximate(benchmark::State& state, bool program, const char* a, const cha
 }
 BENCHMARK_CAPTURE(Approximate, baseline, false, "4", "7")
     ->Name("Approximate/baseline/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(1);
+// The program's runs: the median of five rounds each, so that a burst of
+// load on the machine moves their ratios less.
 BENCHMARK_CAPTURE(Approximate, program, true, "4", "7")
-    ->Name("Approximate/program/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->Name("Approximate/program/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(Approximate, reversed, true, "7", "4")
-    ->Name("Approximate/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->Name("Approximate/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
-// With the chart menu's "Погрешность" checked: the third line formed too.
+// With the chart menu's "Погрешность" checked, the third line formed too,
+// against the command with it off in turns: the window with it off runs
+// between two timed runs of the one with it on, timed on its own (the
+// counter "off"), so that a change in the machine's speed meets both.
 void ApproximateWithError(benchmark::State& state) {
-    QAction* item = Get<Chart>("Chart1")->MenuItem(QStringLiteral("Погрешность"));
-    item->setChecked(true);
-    Approximate(state, true, "4", "7");
-    item->setChecked(false);
+    SetFields("4", "7", "50", "1000000", g_withError);
+    SetFields("4", "7", "50", "1000000");
+    Click(g_withError);  // untimed, as in Approximate
+    Click(g_form);
+    double off = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        Click(g_form);
+        off += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        Click(g_withError);
+    }
+    if (g_withError->Error->Series() == nullptr || g_withError->Error->Series()->Count() != 1000001)
+        state.SkipWithError("the error line was not drawn");
+    state.counters["off"] = benchmark::Counter(off, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(ApproximateWithError)->Name("Approximate/program/error/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ApproximateWithError)->Name("Approximate/program/error/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
+    ->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
@@ -175,6 +202,11 @@ int main(int argc, char** argv) {
     g_form = form.get();
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get())) return 1;
+    auto withError = std::make_unique<TForm1>();
+    g_withError = withError.get();
+    Get<Chart>("Chart1", withError.get())->MenuItem(QStringLiteral("Погрешность"))->setChecked(true);
+    withError->show();
+    if (!QTest::qWaitForWindowExposed(withError.get())) return 1;
     return RunWithRatios(argc, argv,
                          {
                              {"Approximate n=50 M=1e6, click to drawn: baseline / program",
@@ -183,8 +215,8 @@ int main(int argc, char** argv) {
                               "Approximate/program/n=50/M=1e6", "Samples/floor/n=50", 1000001.0 / kPoints / 2},
                              {"Approximate n=50 M=1e6: A>B / A<B", "Approximate/program/A>B/n=50/M=1e6",
                               "Approximate/program/n=50/M=1e6"},
-                             {"Approximate n=50 M=1e6, click to drawn: error line on / off",
-                              "Approximate/program/error/n=50/M=1e6", "Approximate/program/n=50/M=1e6"},
+                             {"Approximate n=50 M=1e6, click to drawn: error line on / off (in turns)",
+                              "Approximate/program/error/n=50/M=1e6", "Approximate/program/error/n=50/M=1e6:off"},
                              {"1e7-point redraw: three lines / two", "Chart/redraw/1e7 points, three lines",
                               "Chart/redraw/1e7 points per series"},
                          });

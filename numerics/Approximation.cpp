@@ -94,13 +94,12 @@ void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial, Extended* value) 
                    [m] "m"(m_), [a] "m"(A_), [y0] "m"(Y_[0])                                             \
                  : "memory", X87_CLOBBERS)
     if constexpr (kExtended) {
-        // S0 and S1 kept whole; their doubles are rounded from them below,
-        // as fstpl would round the registers.
-        POLYNOMIAL_PAIR("fstpt (%[pv])\n\t"
-                        "fstpt 16(%[pv])\n\t");
+        // S0 and S1 also kept whole, for the error.
         static_assert(sizeof(Extended) == 16);
-        polynomial[0].y = static_cast<double>(value[0]);
-        polynomial[1].y = static_cast<double>(value[1]);
+        POLYNOMIAL_PAIR("fstl 8(%[pn])\n\t"
+                        "fstpt (%[pv])\n\t"
+                        "fstl 24(%[pn])\n\t"
+                        "fstpt 16(%[pv])\n\t");
     } else {
         POLYNOMIAL_PAIR("fstpl 8(%[pn])\n\t"
                         "fstpl 24(%[pn])\n\t");
@@ -109,29 +108,41 @@ void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial, Extended* value) 
 }
 
 // f's kernel for the points (t, f(t)): t formed as above and never stored
-// in 80 bits.
-template <bool kWide, bool kExtended>
-void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* function, Extended* value) const {
-#define SAMPLE_FUNCTION_POINT(F, STORE, OUT)                                              \
-    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F STORE " %[y]"                          \
-                 : [x] "=m"(function[i].x), [y] "=m"(OUT)                                 \
-                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_)                  \
+// in 80 bits. With `p`, the polynomial's values kept whole, also the points
+// (t, |f - p|), the difference formed from f still in its register.
+template <bool kWide, bool kError>
+void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* function, const Extended* p,
+                                Point* error) const {
+#define SAMPLE_FUNCTION_POINT(F)                                                   \
+    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F "fstpl %[y]"                    \
+                 : [x] "=m"(function[i].x), [y] "=m"(function[i].y)                \
+                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_)           \
+                 : X87_CLOBBERS)
+#define SAMPLE_FUNCTION_POINT_AND_ERROR(F)                                                              \
+    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F "fstl %[y]\n\t"                                     \
+                 "fldt %[p]\n\t"                                                                         \
+                 "fsubrp\n\t"                                                                            \
+                 "fabs\n\t"                                                                              \
+                 "fstpl %[e]"                                                                            \
+                 : [x] "=m"(function[i].x), [y] "=m"(function[i].y), [e] "=m"(error[i].y)                \
+                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_), [p] "m"(p[i])                  \
                  : X87_CLOBBERS)
     for (std::size_t i = 0; i < count; ++i) {
         const int64_t s = int64_t(first + i);
-        if constexpr (kExtended) {
+        if constexpr (kError) {
             if constexpr (kWide)
-                SAMPLE_FUNCTION_POINT(X87_F, "fstpt", value[i]);
+                SAMPLE_FUNCTION_POINT_AND_ERROR(X87_F);
             else
-                SAMPLE_FUNCTION_POINT(X87_F_NARROW, "fstpt", value[i]);
-            function[i].y = static_cast<double>(value[i]);
+                SAMPLE_FUNCTION_POINT_AND_ERROR(X87_F_NARROW);
+            error[i].x = function[i].x;
         } else {
             if constexpr (kWide)
-                SAMPLE_FUNCTION_POINT(X87_F, "fstpl", function[i].y);
+                SAMPLE_FUNCTION_POINT(X87_F);
             else
-                SAMPLE_FUNCTION_POINT(X87_F_NARROW, "fstpl", function[i].y);
+                SAMPLE_FUNCTION_POINT(X87_F_NARROW);
         }
     }
+#undef SAMPLE_FUNCTION_POINT_AND_ERROR
 #undef SAMPLE_FUNCTION_POINT
 }
 
@@ -154,7 +165,7 @@ void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Poi
 // The same steps, with f and p also kept whole for their difference.
 void SamplePlan::SamplesWithError(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                                   Point* error) const {
-    Extended p[kMiniBlock], f[kMiniBlock];
+    Extended p[kMiniBlock];
     std::size_t i = 0;
     if (n_ >= 2)
         for (; i + 1 < count; i += 2) PolynomialPair<true>(first + i, polynomial + i, p + i);
@@ -164,10 +175,9 @@ void SamplePlan::SamplesWithError(uint64_t first, std::size_t count, Point* func
         polynomial[i] = {static_cast<double>(t), static_cast<double>(p[i])};
     }
     if (narrow_)
-        FunctionPoints<false, true>(first, count, function, f);
+        FunctionPoints<false, true>(first, count, function, p, error);
     else
-        FunctionPoints<true, true>(first, count, function, f);
-    for (i = 0; i < count; ++i) error[i] = {polynomial[i].x, SampleError(f[i], p[i])};
+        FunctionPoints<true, true>(first, count, function, p, error);
 }
 
 std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial,

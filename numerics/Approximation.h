@@ -50,8 +50,9 @@ private:
     // kExtended: the values also as they are before rounding, into `value`.
     template <bool kExtended>
     void PolynomialPair(uint64_t s, Point* polynomial, Extended* value = nullptr) const;
-    template <bool kWide, bool kExtended>
-    void FunctionPoints(uint64_t first, std::size_t count, Point* function, Extended* value = nullptr) const;
+    template <bool kWide, bool kError>
+    void FunctionPoints(uint64_t first, std::size_t count, Point* function, const Extended* p = nullptr,
+                        Point* error = nullptr) const;
 
     Extended A_, BmA_ = 0, M_;
     int32_t m_;  // M as the integer it is

@@ -190,13 +190,7 @@ void Chart::FitAll() {
 
 void Chart::FitLogarithmic(const LineSeries* s) {
     // The positive values' range, a decade beyond either end.
-    double low = HUGE_VAL, high = 0;
-    const QCPGraphData* d = s->Begin();
-    for (size_t i = 0, n = s->Count(); i < n; ++i) {
-        const double v = d[i].value;
-        if (v > 0) low = std::min(low, v), high = std::max(high, v);
-    }
-    if (high > 0) yAxis2->setRange(low / 10, high * 10);
+    if (s->HighY() > 0) yAxis2->setRange(s->LowPositiveY() / 10, s->HighY() * 10);
 }
 
 void Chart::mousePressEvent(QMouseEvent* event) {

@@ -33,12 +33,7 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
     for (Chunk& c : g_chunks) {
         c.f.resize(size);
         c.p.resize(size);
-        if (error) {
-            c.e.resize(size);
-        } else {
-            c.e.clear();
-            c.e.shrink_to_fit();
-        }
+        if (error) c.e.resize(size);
         c.full = false;
     }
     const bool withError = error != nullptr;

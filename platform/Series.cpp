@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -28,6 +29,16 @@ constexpr double kFillerLimit = -DBL_MAX;
 bool RoomInFrontPossible(double firstKey) { return firstKey > kFillerLimit; }
 
 bool Less(const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; }
+
+// Chunks of points up to the command's chunk size go to the container
+// through a list kept from one chunk to the next: fresh memory costs a page
+// fault per page on first touch. The container only ever copies from it.
+constexpr size_t kKeptChunk = size_t(1) << 18;
+
+Points& KeptChunk() {
+    static Points kept;
+    return kept;
+}
 
 }  // namespace
 
@@ -293,12 +304,17 @@ void LineSeries::Clear() {
     Changed();
 }
 
-void LineSeries::Widen(double low, double high, size_t count) {
+void LineSeries::Widen(const Range& range, size_t count) {
+    const QCPGraphData h(range.highest.x, range.highest.y);
     if (size_t(data_->size()) == count) {  // the first points
-        lowY_ = low, highY_ = high;
+        lowY_ = range.low, lowPositiveY_ = range.lowPositive, highest_ = h;
     } else {
-        lowY_ = std::min(lowY_, low), highY_ = std::max(highY_, high);
+        lowY_ = std::min(lowY_, range.low), lowPositiveY_ = std::min(lowPositiveY_, range.lowPositive);
+        // Among equal values the earlier point keeps its place, as it does
+        // among equal x.
+        if (h.value > highest_.value || (h.value == highest_.value && h.key < highest_.key)) highest_ = h;
     }
+    highY_ = highest_.value;
 }
 
 void LineSeries::AddXY(double x, double y) {
@@ -316,25 +332,26 @@ void LineSeries::AddXY(double x, double y) {
     } else {
         Merge(&p, 1);
     }
-    Widen(y, y, 1);
+    Widen(Range({x, y}), 1);
     Changed();
 }
 
 void LineSeries::AddPoints(const Point* points, size_t count) {
     if (count == 0) return;
     size_t falls = 0, rises = 0;  // points with a lower, a higher x than the one before
-    double low = points[0].y, high = low;
+    Range range(points[0]);
     for (size_t i = 1; i < count; ++i) {
         falls += points[i].x < points[i - 1].x;
         rises += points[i].x > points[i - 1].x;
-        low = std::min(low, points[i].y), high = std::max(high, points[i].y);
+        range.Take(points[i]);
     }
-    // One copy in one piece: the list copies a primitive type such as the
-    // point with memcpy.
+    // One copy in one piece: the point is laid out as the container's.
     static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
                   offsetof(Point, y) == offsetof(QCPGraphData, value));
-    const auto* from = reinterpret_cast<const QCPGraphData*>(points);
-    Points chunk(from, from + count);
+    Points large;
+    Points& chunk = count > kKeptChunk ? large : KeptChunk();
+    chunk.resize(qsizetype(count));
+    std::memcpy(static_cast<void*>(chunk.data()), points, count * sizeof(Point));
     const bool descending = falls > 0 && rises == 0;
     if (descending) {
         // Reverse, then put each run of equal x back in arrival order.
@@ -357,7 +374,7 @@ void LineSeries::AddPoints(const Point* points, size_t count) {
     } else {
         Merge(chunk.constData(), count);
     }
-    Widen(low, high, count);
+    Widen(range, count);
     Changed();
 }
 

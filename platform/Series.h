@@ -5,6 +5,8 @@
 
 #include "Point.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 class Chart;
@@ -53,6 +55,11 @@ public:
     // The y range of the points present.
     double LowY() const { return lowY_; }
     double HighY() const { return highY_; }
+    // The point with the highest y, the first by x among equal ones, and
+    // the lowest positive y (HUGE_VAL where none is): the error line's
+    // legend and logarithmic axis take them from here.
+    QCPGraphData Highest() const { return highest_; }
+    double LowPositiveY() const { return lowPositiveY_; }
 
 private:
     friend class Chart;
@@ -60,8 +67,20 @@ private:
     void Changed();
     // The y range, kept as points come so that fitting the axes does not
     // read every point again.
-    void Widen(double low, double high, size_t count);
-    double lowY_ = 0, highY_ = 0;
+    struct Range {
+        double low, lowPositive;
+        Point highest;
+        explicit Range(const Point& p) : low(p.y), lowPositive(p.y > 0 ? p.y : HUGE_VAL), highest(p) {}
+        // Inline: it runs once per point of every chunk.
+        void Take(const Point& p) {
+            low = std::min(low, p.y);
+            lowPositive = std::min(lowPositive, p.y > 0 ? p.y : HUGE_VAL);
+            if (p.y >= highest.y && (p.y > highest.y || p.x < highest.x)) highest = p;
+        }
+    };
+    void Widen(const Range& range, size_t count);
+    double lowY_ = 0, highY_ = 0, lowPositiveY_ = HUGE_VAL;
+    QCPGraphData highest_;
 
     // The storage: the container's preallocation in front of the points and
     // its postallocation after them. The container does not tell their

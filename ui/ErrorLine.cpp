@@ -56,12 +56,8 @@ void ErrorLine::CommandStarts(const Inputs& inputs) {
 
 void ErrorLine::UpdateLegend() {
     if (!Series()) return;
-    const QCPGraphData* d = series_->Begin();
-    const size_t n = series_->Count();
-    size_t at = 0;
-    for (size_t i = 1; i < n; ++i)
-        if (d[i].value > d[at].value) at = i;
-    series_->SetLegendText(n ? LegendText(d[at].value, d[at].key) : kTitle);
+    const QCPGraphData at = series_->Highest();
+    series_->SetLegendText(series_->Count() ? LegendText(at.value, at.key) : kTitle);
 }
 
 void ErrorLine::Toggled(bool on) {

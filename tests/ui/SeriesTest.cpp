@@ -36,6 +36,23 @@ bool Same(const Points& a, const Points& b) {
     return true;
 }
 
+// The y range the series keeps as points come, against a scan of its
+// points in their order: the highest first by x, the lowest positive.
+bool RangeAgrees(const LineSeries& s) {
+    const Points points = Contents(s);
+    if (points.empty()) return true;
+    Point highest = points[0];
+    double low = points[0].y, lowPositive = HUGE_VAL;
+    for (const Point& p : points) {
+        if (p.y > highest.y) highest = p;
+        low = std::min(low, p.y);
+        if (p.y > 0) lowPositive = std::min(lowPositive, p.y);
+    }
+    const QCPGraphData h = s.Highest();
+    return s.LowY() == low && s.HighY() == highest.y && h.key == highest.x && h.value == highest.y &&
+           s.LowPositiveY() == lowPositive;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Points)
@@ -66,6 +83,13 @@ private slots:
         Points random;
         for (int i = 0; i < 300; ++i) random.push_back({double(key(gen)), double(i)});
         QTest::newRow("random with many equal keys") << random << Expected(random);
+        // Equal values, zeros and negatives: the highest is the first by x.
+        QTest::newRow("equal highest values") << Points{{3, 5}, {1, 5}, {2, 5}, {0, 0}, {1, -1}}
+                                              << Points{{0, 0}, {1, 5}, {1, -1}, {2, 5}, {3, 5}};
+        std::uniform_int_distribution<int> value(-1, 2);
+        Points ties;
+        for (int i = 0; i < 300; ++i) ties.push_back({double(key(gen)), double(value(gen))});
+        QTest::newRow("random with equal keys and values") << ties << Expected(ties);
     }
 
     void order() {
@@ -76,6 +100,7 @@ private slots:
         LineSeries* one = chart->AddSeries("one", Qt::red);
         for (const Point& p : arrivals) one->AddXY(p.x, p.y);
         QVERIFY(Same(Contents(*one), expected));
+        QVERIFY(RangeAgrees(*one));
 
         // The same points as chunks, split at every place.
         for (size_t cut = 0; cut <= arrivals.size(); cut += std::max<size_t>(1, arrivals.size() / 7)) {
@@ -83,6 +108,7 @@ private slots:
             chunks->AddPoints(arrivals.data(), cut);
             chunks->AddPoints(arrivals.data() + cut, arrivals.size() - cut);
             QVERIFY2(Same(Contents(*chunks), expected), qPrintable(QString("cut at %1").arg(cut)));
+            QVERIFY2(RangeAgrees(*chunks), qPrintable(QString("cut at %1").arg(cut)));
         }
     }
 
