@@ -4,13 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <cfloat>
 #include <cmath>
 
@@ -60,35 +56,13 @@ QStringList TConvergenceForm::Headers() {
 
 TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M)
     : QWidget(owner, Qt::Window), A_(A), B_(B), M_(M) {
-    setObjectName(QStringLiteral("ConvergenceForm"));
+    setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The fields it was opened for stay what the window shows.
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(QStringLiteral("Сходимость интеграла"));
-    resize(980, 780);
 
-    ReferenceLabel = new QLabel(this);
-    ReferenceLabel->setObjectName(QStringLiteral("ReferenceLabel"));
-    ReferenceLabel->setWordWrap(true);
-    ReferenceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
-    Table = new QTableWidget(0, kColumns, this);
-    Table->setObjectName(QStringLiteral("Table"));
-    Table->setHorizontalHeaderLabels(Headers());
-    Table->horizontalHeaderItem(kLabel)->setToolTip(QStringLiteral("Как его пишет надпись результата"));
-    Table->horizontalHeaderItem(kFull)->setToolTip(QStringLiteral("Наименьшее число цифр, которое читается обратно в то же значение"));
-    Table->horizontalHeaderItem(kDifference)->setToolTip(QStringLiteral("I(M) − I(M/2)"));
-    Table->horizontalHeaderItem(kRunge)->setToolTip(QStringLiteral("(I(M) − I(M/2)) / 63: формула шестого порядка"));
-    Table->horizontalHeaderItem(kOrder)->setToolTip(QStringLiteral("log2(|I(M/2) − I(M/4)| / |I(M) − I(M/2)|)"));
-    Table->horizontalHeaderItem(kTrueError)->setToolTip(QStringLiteral("I(M) − I*"));
-    Table->verticalHeader()->hide();
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     new QShortcut(QKeySequence::Copy, Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
 
-    Chart = new QCustomPlot(this);
-    Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setMinimumHeight(260);
     // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
     Chart->setLocale(QLocale::c());
     for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
@@ -111,24 +85,8 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     Chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     Chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
-    StatusLabel = new QLabel(this);
-    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
-    auto* copy = new QPushButton(QStringLiteral("Копировать таблицу"), this);
-    copy->setObjectName(QStringLiteral("CopyButton"));
-    connect(copy, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
-    close->setObjectName(QStringLiteral("CloseButton"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(StatusLabel, 1);
-    buttons->addWidget(copy);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ReferenceLabel);
-    layout->addWidget(Table, 1);
-    layout->addWidget(Chart, 1);
-    layout->addLayout(buttons);
+    connect(CopyButton, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
 
     ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
                                 .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
@@ -247,7 +205,10 @@ void TConvergenceForm::UpdateChart() {
 }
 
 QString TConvergenceForm::TableText() const {
-    QString text = Headers().join(u'\t') + u'\n';
+    // The header as the table shows it.
+    QStringList header;
+    for (int c = 0; c < Table->columnCount(); ++c) header << Table->horizontalHeaderItem(c)->text();
+    QString text = header.join(u'\t') + u'\n';
     for (const ConvergenceRow& row : rows_) {
         QStringList cells{QString::number(row.M)};
         if (row.integral)

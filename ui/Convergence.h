@@ -9,12 +9,9 @@
 
 #include "ConvergenceTable.h"
 #include "GaussKronrod.h"
+#include "ui_Convergence.h"
 
-class QCustomPlot;
-class QLabel;
-class QTableWidget;
-
-class TConvergenceForm : public QWidget {
+class TConvergenceForm : public QWidget, private Ui::TConvergenceForm {
     Q_OBJECT
 public:
     // The window for [A, B] and M, over `owner`, which it keeps from input
@@ -33,7 +30,7 @@ public:
     QString TableText() const;
     void CopyTable();
 
-    // The columns, in order.
+    // The columns, in order, as the form's table heads them.
     static QStringList Headers();
 
 private:
@@ -45,10 +42,6 @@ private:
     const int M_;
     std::optional<KronrodResult> reference_;
     std::vector<ConvergenceRow> rows_;
-    QLabel* ReferenceLabel;
-    QLabel* StatusLabel;
-    QTableWidget* Table;
-    QCustomPlot* Chart;
 };
 
 // Opens the window for [A, B] and M and runs it.

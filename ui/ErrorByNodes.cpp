@@ -2,13 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <charconv>
 
 #include "Approximation.h"
@@ -28,18 +25,11 @@ QString Exact(double value) {
     return QString::fromLatin1(text, end - text);
 }
 
-const QStringList kHeader = {QStringLiteral("n"), QStringLiteral("Наибольшая |f − P|"), QStringLiteral("x")};
-
 }  // namespace
 
 TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("ErrorByNodes"));
-    setWindowTitle(QStringLiteral("Погрешность по числу узлов"));
-    resize(960, 540);
+    setupUi(this);
 
-    Chart1 = new Chart(this);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->setTitle(QStringLiteral("Наибольшая |f − P| по числу узлов n"));
     Chart1->xAxis->setLabel(QStringLiteral("n"));
     Chart1->yAxis->setVisible(false);
     Series1 = Chart1->AddSeries(QStringLiteral("Наибольшая |f − P|"), QColor(0, 0, 255), QStringLiteral("макс. |f − P|"),
@@ -47,27 +37,13 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
     FieldN->SetShown(true);
 
-    Table = new QTableWidget(kLastN - kFirstN + 1, 3, this);
-    Table->setObjectName(QStringLiteral("Table"));
-    Table->setHorizontalHeaderLabels(kHeader);
-    Table->verticalHeader()->setVisible(false);
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->horizontalHeader()->setStretchLastSection(true);
+    // Widths of single columns are more than the form can hold.
     Table->setColumnWidth(0, 40);
     Table->setColumnWidth(1, 150);
-    auto* copy = new QPushButton(QStringLiteral("Копировать таблицу"), this);
-    copy->setObjectName(QStringLiteral("CopyButton"));
-    connect(copy, &QPushButton::clicked, this, [this] { CopyTable(); });
+    connect(CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
     auto* shortcut = new QShortcut(QKeySequence::Copy, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { CopyTable(); });
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(Table);
-    side->addWidget(copy);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(Chart1, 3);
-    layout->addLayout(side, 2);
 }
 
 void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
@@ -103,7 +79,10 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
 }
 
 QByteArray TErrorByNodes::TableText() const {
-    QString text = kHeader.join(u'\t') + u'\n';
+    // The header as the table shows it.
+    QStringList header;
+    for (int c = 0; c < Table->columnCount(); ++c) header << Table->horizontalHeaderItem(c)->text();
+    QString text = header.join(u'\t') + u'\n';
     for (const auto& row : copied_) text += row[0] + u'\t' + row[1] + u'\t' + row[2] + u'\n';
     return text.toUtf8();
 }

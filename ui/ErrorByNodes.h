@@ -8,10 +8,9 @@
 
 #include "Chart.h"
 #include "Extended.h"
+#include "ui_ErrorByNodes.h"
 
-class QTableWidget;
-
-class TErrorByNodes : public QWidget {
+class TErrorByNodes : public QWidget, private Ui::TErrorByNodes {
     Q_OBJECT
 public:
     static constexpr int kFirstN = 2, kLastN = 50;
@@ -26,10 +25,10 @@ public:
     QByteArray TableText() const;
     void CopyTable();
 
-    Chart* Chart1;
+    using Ui::TErrorByNodes::Chart1;
     LineSeries* Series1;
     MarkSeries* FieldN;
-    QTableWidget* Table;
+    using Ui::TErrorByNodes::Table;
 
 private:
     // What the copied table holds beside the shown texts: every number in
