@@ -53,6 +53,11 @@ case "$kind" in
     pids+=($!)
     wait_for test -S "$dir/wayland-test" || { cat "$dir/weston.log"; echo "weston did not start"; exit 1; }
     export WAYLAND_DISPLAY=wayland-test QT_QPA_PLATFORM=wayland
+    # Under AddressSanitizer: the Mesa driver that Qt's Wayland platform
+    # loads through EGL is unloaded before the leak check, and its frames
+    # stop the quick unwinder; only a full unwind of an allocation reaches a
+    # frame the leak suppressions can name.
+    if [[ -n ${ASAN_OPTIONS:-} ]]; then export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"; fi
     ;;
   *) echo "usage: $0 x11|wayland TEST [ARGS...]" >&2; exit 2 ;;
 esac
