@@ -162,7 +162,7 @@ void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Poi
         FunctionPoints<true, false>(first, count, function);
 }
 
-// The same steps, with f and p also kept whole for their difference.
+// The same steps, with p also kept whole for the difference f - p.
 void SamplePlan::SamplesWithError(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                                   Point* error) const {
     Extended p[kMiniBlock];

@@ -305,16 +305,15 @@ void LineSeries::Clear() {
 }
 
 void LineSeries::Widen(const Range& range, size_t count) {
-    const QCPGraphData h(range.highest.x, range.highest.y);
     if (size_t(data_->size()) == count) {  // the first points
-        lowY_ = range.low, lowPositiveY_ = range.lowPositive, highest_ = h;
-    } else {
-        lowY_ = std::min(lowY_, range.low), lowPositiveY_ = std::min(lowPositiveY_, range.lowPositive);
-        // Among equal values the earlier point keeps its place, as it does
-        // among equal x.
-        if (h.value > highest_.value || (h.value == highest_.value && h.key < highest_.key)) highest_ = h;
+        range_ = range;
+        return;
     }
-    highY_ = highest_.value;
+    // The chunk's highest point goes in as a point of its own would: among
+    // equal values and x the earlier keeps its place.
+    range_.Take(range.highest);
+    range_.low = std::min(range_.low, range.low);
+    range_.lowPositive = std::min(range_.lowPositive, range.lowPositive);
 }
 
 void LineSeries::AddXY(double x, double y) {

@@ -53,13 +53,13 @@ public:
     // The name the readout gives the line's value.
     QString ReadoutName() const { return readoutName_; }
     // The y range of the points present.
-    double LowY() const { return lowY_; }
-    double HighY() const { return highY_; }
+    double LowY() const { return range_.low; }
+    double HighY() const { return range_.highest.y; }
     // The point with the highest y, the first by x among equal ones, and
     // the lowest positive y (HUGE_VAL where none is): the error line's
     // legend and logarithmic axis take them from here.
-    QCPGraphData Highest() const { return highest_; }
-    double LowPositiveY() const { return lowPositiveY_; }
+    QCPGraphData Highest() const { return {range_.highest.x, range_.highest.y}; }
+    double LowPositiveY() const { return range_.lowPositive; }
 
 private:
     friend class Chart;
@@ -79,8 +79,7 @@ private:
         }
     };
     void Widen(const Range& range, size_t count);
-    double lowY_ = 0, highY_ = 0, lowPositiveY_ = HUGE_VAL;
-    QCPGraphData highest_;
+    Range range_{Point{0, 0}};
 
     // The storage: the container's preallocation in front of the points and
     // its postallocation after them. The container does not tell their
