@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "Extended.h"
-#include "Termination.h"
-#include "Unit1.h"
+#include "platform/Application.h"
+#include "numerics/Extended.h"
+#include "platform/Termination.h"
+#include "ui/Unit1.h"
 
 int main(int argc, char** argv) {
     SetFloatingPointPolicy();

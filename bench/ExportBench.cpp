@@ -16,14 +16,14 @@
 #include <malloc.h>
 #include <sys/statfs.h>
 
-#include "Application.h"
-#include "Chart.h"
-#include "MessageBoxes.h"
-#include "Parallel.h"
+#include "platform/Application.h"
+#include "platform/Chart.h"
+#include "platform/MessageBoxes.h"
+#include "numerics/Parallel.h"
 #include "Ratios.h"
 #include "WindowApp.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "Approximation.h"
-#include "SourceFunc.h"
-#include "X87.h"
+#include "numerics/Approximation.h"
+#include "ui/SourceFunc.h"
+#include "numerics/X87.h"
 
 inline constexpr int kPoints = 1024;
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "Approximation.h"
+#include "numerics/Approximation.h"
 #include "Floor.h"
-#include "Gauss_Krist_3.h"
-#include "Literal.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "reference/Literal.h"
 #include "Ratios.h"
-#include "SourceFunc.h"
+#include "ui/SourceFunc.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QByteArray>
 #include <cstdio>
 
-#include "Application.h"
-#include "Extended.h"
-#include "MessageBoxes.h"
-#include "TextConvert.h"
+#include "platform/Application.h"
+#include "numerics/Extended.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextConvert.h"
 
 class BenchApplication {
 public:

@@ -15,16 +15,16 @@
 #include <memory>
 #include <vector>
 
-#include "Application.h"
-#include "Chart.h"
+#include "platform/Application.h"
+#include "platform/Chart.h"
 #include "Floor.h"
-#include "Literal.h"
-#include "MessageBoxes.h"
+#include "reference/Literal.h"
+#include "platform/MessageBoxes.h"
 #include "Ratios.h"
 #include "WindowApp.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
-#include "Unit1.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
+#include "ui/Unit1.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "Approximation.h"
+#include "numerics/Approximation.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
 
-#include "Job.h"
-#include "Parallel.h"
-#include "SourceFunc.h"
-#include "X87.h"
+#include "numerics/Job.h"
+#include "numerics/Parallel.h"
+#include "ui/SourceFunc.h"
+#include "numerics/X87.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Point.h"
-#include "Polinom_Hytona.h"
+#include "numerics/Point.h"
+#include "numerics/Polinom_Hytona.h"
 
 // The nodes of F over [A, B]: h := (B - A) / (n - 1), then for i = 1, ..., n
 // X[i-1] := (i - 1) h + A and Y[i-1] := F(X[i-1]), every step checked.

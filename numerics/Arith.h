@@ -1,7 +1,7 @@
 #pragma once
 // Arithmetic policies for the routines written once and run both ways of
 // fpu::FastOrChecked: at full speed, or one checked step at a time.
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 struct FastOps {
     static Extended Add(Extended a, Extended b) { return a + b; }

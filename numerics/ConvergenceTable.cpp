@@ -1,4 +1,4 @@
-#include "ConvergenceTable.h"
+#include "numerics/ConvergenceTable.h"
 
 #include <climits>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 // M, 2M, 4M, ..., ten counts at most, none beyond 2147483647.
 std::vector<int> ConvergenceSteps(int M);

@@ -1,9 +1,9 @@
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "X87.h"
+#include "numerics/X87.h"
 
 namespace {
 

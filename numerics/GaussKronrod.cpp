@@ -1,12 +1,12 @@
-#include "GaussKronrod.h"
+#include "numerics/GaussKronrod.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <vector>
 
-#include "Arith.h"
-#include "Job.h"
+#include "numerics/Arith.h"
+#include "numerics/Job.h"
 
 // To 33 significant digits; the literals round to extended.
 const Extended kKronrodNodes[8] = {

@@ -11,7 +11,7 @@
 // up to at most `tolerance` times |sum of K|, or until `maxIntervals`.
 // An interval's estimate is never taken below the rounding of its own sum;
 // once every interval is at that floor, halving cannot help and it ends.
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 struct KronrodResult {
     Extended value = 0;  // the sum of K over the intervals

@@ -1,4 +1,4 @@
-#include "Gauss_Krist_3.h"
+#include "numerics/Gauss_Krist_3.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,11 +8,11 @@
 #include <thread>
 #include <type_traits>
 
-#include "Arith.h"
-#include "Job.h"
-#include "Parallel.h"
-#include "SourceFunc.h"
-#include "X87.h"
+#include "numerics/Arith.h"
+#include "numerics/Job.h"
+#include "numerics/Parallel.h"
+#include "ui/SourceFunc.h"
+#include "numerics/X87.h"
 
 namespace {
 

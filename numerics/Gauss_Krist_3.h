@@ -6,7 +6,7 @@
 // and the integral is ((h * 5) * S) / 18. The outer nodes lie at sqrt(3/5)
 // of the half-width, taken to ten places; the middle weight is 8/9 : 5/9 =
 // 1.6; the outer weight 5/9 times the half-width h / 2 gives 5 h / 18.
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 // The rule's constants as written above.
 constexpr Extended kGaussNode = 0.7745966692L;

@@ -1,4 +1,4 @@
-#include "Job.h"
+#include "numerics/Job.h"
 
 namespace {
 thread_local Job* t_job = nullptr;

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Extended.h"
-#include "Parallel.h"
+#include "numerics/Extended.h"
+#include "numerics/Parallel.h"
 
 // Thrown when the user stops a command; it ends the command as a fault
 // would, but nothing shows it.

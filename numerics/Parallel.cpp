@@ -1,9 +1,9 @@
-#include "Parallel.h"
+#include "numerics/Parallel.h"
 
 #include <chrono>
 #include <thread>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 void Signal::Raise() {
     // Under the lock, so that a waiter that has just found its condition

@@ -1,6 +1,6 @@
-#include "Polinom_Hytona.h"
+#include "numerics/Polinom_Hytona.h"
 
-#include "Arith.h"
+#include "numerics/Arith.h"
 
 namespace {
 

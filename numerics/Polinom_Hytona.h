@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 constexpr int MaxNodes = 50;
 using TNodeArray = std::array<Extended, MaxNodes>;

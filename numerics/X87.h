@@ -23,7 +23,7 @@
 // The kernels' domain: fsin leaves a finite x with |x| >= 2^63 as it is and
 // sets C2; the sine then counts as 0 (X87_SIN_WIDE_TO_ZERO). The narrow
 // kernels leave that step out and need |x| < 2^63 for every argument.
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 namespace x87 {
 

@@ -1,8 +1,8 @@
-#include "Accessible.h"
+#include "platform/Accessible.h"
 
 #include <QAccessibleWidget>
 
-#include "Chart.h"
+#include "platform/Chart.h"
 
 namespace {
 

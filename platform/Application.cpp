@@ -1,4 +1,4 @@
-#include "Application.h"
+#include "platform/Application.h"
 
 #include <QDir>
 #include <QEvent>
@@ -9,11 +9,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "Accessible.h"
-#include "Job.h"
-#include "Memory.h"
-#include "MessageBoxes.h"
-#include "TextConvert.h"
+#include "platform/Accessible.h"
+#include "numerics/Job.h"
+#include "platform/Memory.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextConvert.h"
 
 // The resources of a static library are registered by name, outside any namespace.
 static void InitFontResources() { Q_INIT_RESOURCE(fonts); }

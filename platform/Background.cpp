@@ -1,4 +1,4 @@
-#include "Background.h"
+#include "platform/Background.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -10,9 +10,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include "Application.h"
-#include "KeptInput.h"
-#include "Parallel.h"
+#include "platform/Application.h"
+#include "platform/KeptInput.h"
+#include "numerics/Parallel.h"
 
 namespace {
 

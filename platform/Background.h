@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "Job.h"
-#include "MessageBoxes.h"
+#include "numerics/Job.h"
+#include "platform/MessageBoxes.h"
 
 class BackgroundWork {
 public:

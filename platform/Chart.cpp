@@ -1,6 +1,6 @@
-#include "Chart.h"
+#include "platform/Chart.h"
 
-#include "Background.h"
+#include "platform/Background.h"
 
 #include <QApplication>
 

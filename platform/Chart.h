@@ -6,10 +6,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include "Extended.h"
-#include "PointsExport.h"
-#include "Series.h"
-#include "WholeFile.h"
+#include "numerics/Extended.h"
+#include "platform/PointsExport.h"
+#include "platform/Series.h"
+#include "platform/WholeFile.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,12 +1,12 @@
 // The chart's tools: its description, the readout under the mouse, and the
 // menu that saves or copies the picture and the points.
-#include "Chart.h"
+#include "platform/Chart.h"
 
-#include "Application.h"
-#include "Background.h"
-#include "Memory.h"
-#include "MessageBoxes.h"
-#include "TextConvert.h"
+#include "platform/Application.h"
+#include "platform/Background.h"
+#include "platform/Memory.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextConvert.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <functional>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 // An edit box whose key-press handler sees each typed character first,
 // whether a key typed it or an input method committed it.

@@ -1,4 +1,4 @@
-#include "KeptInput.h"
+#include "platform/KeptInput.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,8 +10,8 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include "Background.h"
-#include "Controls.h"
+#include "platform/Background.h"
+#include "platform/Controls.h"
 
 // The window system's entry point for keys, exported for Qt's own test
 // library but not documented. Only it takes a key through the shortcuts

@@ -1,4 +1,4 @@
-#include "Chart.h"
+#include "platform/Chart.h"
 
 MarkSeries::MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis)
     : chart_(chart), graph_(chart->addGraph(chart->xAxis, axis == ValueAxis::Left ? chart->yAxis : chart->yAxis2)) {

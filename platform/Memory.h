@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 class EOutOfMemory : public Exception {
 public:

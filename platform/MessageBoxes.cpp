@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "platform/MessageBoxes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Application.h"
+#include "platform/Application.h"
 
 namespace {
 

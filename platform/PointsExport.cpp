@@ -1,6 +1,6 @@
-#include "PointsExport.h"
+#include "platform/PointsExport.h"
 
-#include "WholeFile.h"
+#include "platform/WholeFile.h"
 
 
 #include <algorithm>
@@ -12,10 +12,10 @@
 
 #include <sys/mman.h>
 
-#include "Background.h"
-#include "Chart.h"
-#include "Memory.h"
-#include "Parallel.h"
+#include "platform/Background.h"
+#include "platform/Chart.h"
+#include "platform/Memory.h"
+#include "numerics/Parallel.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 class BackgroundWork;
 

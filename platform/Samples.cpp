@@ -1,4 +1,4 @@
-#include "Samples.h"
+#include "platform/Samples.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "Memory.h"
+#include "platform/Memory.h"
 
 namespace {
 

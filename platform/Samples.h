@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "Approximation.h"
-#include "Background.h"
-#include "Chart.h"
+#include "numerics/Approximation.h"
+#include "platform/Background.h"
+#include "platform/Chart.h"
 
 // Adds sample 0 to M of `plan` to the two series, and to `error`, where
 // given, its error point, in order. The worker computes them chunk after

@@ -1,7 +1,7 @@
-#include "Series.h"
+#include "platform/Series.h"
 
-#include "Chart.h"
-#include "Parallel.h"
+#include "platform/Chart.h"
+#include "numerics/Parallel.h"
 
 #include <algorithm>
 #include <cfloat>

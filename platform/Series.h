@@ -3,7 +3,7 @@
 // data container, through the container's own interface.
 #include <qcustomplot.h>
 
-#include "Point.h"
+#include "numerics/Point.h"
 
 #include <algorithm>
 #include <cmath>

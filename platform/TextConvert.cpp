@@ -1,4 +1,4 @@
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 #include <atomic>
 #include <charconv>

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 // A field text that is not a number.
 class EConvertError : public Exception {

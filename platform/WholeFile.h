@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 // A file that could not be written; the text names it and gives the
 // system's reason.

@@ -19,7 +19,7 @@ add_library(platform_qt STATIC
   PointsExport.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
-target_include_directories(platform_qt PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(platform_qt PUBLIC ${CMAKE_BINARY_DIR}/layers/platform)
 target_link_libraries(platform_qt PUBLIC platform_text Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)
 
 # The fonts the window is laid out with, built into the program from the

@@ -1,9 +1,9 @@
-#include "Literal.h"
+#include "reference/Literal.h"
 
-#include "Approximation.h"
-#include "Arith.h"
-#include "Gauss_Krist_3.h"
-#include "SourceFunc.h"
+#include "numerics/Approximation.h"
+#include "numerics/Arith.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "ui/SourceFunc.h"
 
 namespace literal {
 

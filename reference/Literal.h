@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Polinom_Hytona.h"
+#include "numerics/Polinom_Hytona.h"
 
 namespace literal {
 

@@ -1,4 +1,4 @@
-#include "Convergence.h"
+#include "ui/Convergence.h"
 
 #include <qcustomplot.h>
 
@@ -10,11 +10,11 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Background.h"
-#include "Gauss_Krist_3.h"
-#include "Job.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "platform/Background.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "numerics/Job.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

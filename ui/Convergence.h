@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "ConvergenceTable.h"
-#include "GaussKronrod.h"
+#include "numerics/ConvergenceTable.h"
+#include "numerics/GaussKronrod.h"
 #include "ui_Convergence.h"
 
 class TConvergenceForm : public QWidget, private Ui::TConvergenceForm {

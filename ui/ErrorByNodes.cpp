@@ -1,4 +1,4 @@
-#include "ErrorByNodes.h"
+#include "ui/ErrorByNodes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,11 +8,11 @@
 #include <QTableWidget>
 #include <charconv>
 
-#include "Approximation.h"
-#include "Background.h"
-#include "ErrorLine.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "numerics/Approximation.h"
+#include "platform/Background.h"
+#include "ui/ErrorLine.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

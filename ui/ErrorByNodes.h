@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "Chart.h"
-#include "Extended.h"
+#include "platform/Chart.h"
+#include "numerics/Extended.h"
 #include "ui_ErrorByNodes.h"
 
 class TErrorByNodes : public QWidget, private Ui::TErrorByNodes {

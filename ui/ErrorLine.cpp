@@ -1,15 +1,15 @@
-#include "ErrorLine.h"
+#include "ui/ErrorLine.h"
 
 #include <QAction>
 #include <algorithm>
 #include <charconv>
 
-#include "Application.h"
-#include "Approximation.h"
-#include "Background.h"
-#include "Samples.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "platform/Application.h"
+#include "numerics/Approximation.h"
+#include "platform/Background.h"
+#include "platform/Samples.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

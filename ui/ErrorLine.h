@@ -5,8 +5,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "Chart.h"
-#include "Polinom_Hytona.h"
+#include "platform/Chart.h"
+#include "numerics/Polinom_Hytona.h"
 
 class ErrorLine {
 public:

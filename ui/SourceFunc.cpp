@@ -1,7 +1,7 @@
-#include "SourceFunc.h"
+#include "ui/SourceFunc.h"
 
-#include "Arith.h"
-#include "X87.h"
+#include "numerics/Arith.h"
+#include "numerics/X87.h"
 
 template <class Ops>
 Extended SourceFuncSteps(Extended x) {

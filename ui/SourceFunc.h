@@ -1,5 +1,5 @@
 #pragma once
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 // f(x) = e^x / x^3 - sin^3(x), the function the program studies.
 // x = 0 (or a cube that underflows to 0) is a division-by-zero fault; an

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "ui/Unit1.h"
 
 #include <QAction>
 #include <QLabel>
@@ -11,18 +11,18 @@
 #include <initializer_list>
 #include <utility>
 
-#include "Approximation.h"
-#include "Application.h"
-#include "Background.h"
-#include "ErrorByNodes.h"
-#include "Controls.h"
-#include "Convergence.h"
-#include "Gauss_Krist_3.h"
-#include "MessageBoxes.h"
-#include "Polinom_Hytona.h"
-#include "Samples.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "numerics/Approximation.h"
+#include "platform/Application.h"
+#include "platform/Background.h"
+#include "ui/ErrorByNodes.h"
+#include "platform/Controls.h"
+#include "ui/Convergence.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "platform/MessageBoxes.h"
+#include "numerics/Polinom_Hytona.h"
+#include "platform/Samples.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "Chart.h"
-#include "ErrorLine.h"
+#include "platform/Chart.h"
+#include "ui/ErrorLine.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public QWidget, private Ui::TForm1 {

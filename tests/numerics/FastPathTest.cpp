@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "Approximation.h"
+#include "numerics/Approximation.h"
 #include "Faults.h"
-#include "Gauss_Krist_3.h"
-#include "Literal.h"
-#include "SourceFunc.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "reference/Literal.h"
+#include "ui/SourceFunc.h"
 
 namespace {
 

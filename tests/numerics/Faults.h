@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "Extended.h"
+#include "numerics/Extended.h"
 
 enum class Fault { None, InvalidOp, ZeroDivide, Overflow };
 

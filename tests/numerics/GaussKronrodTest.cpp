@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "ConvergenceTable.h"
+#include "numerics/ConvergenceTable.h"
 #include "Faults.h"
-#include "GaussKronrod.h"
-#include "Gauss_Krist_3.h"
-#include "SourceFunc.h"
+#include "numerics/GaussKronrod.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "ui/SourceFunc.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Faults.h"
-#include "Gauss_Krist_3.h"
-#include "SourceFunc.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "ui/SourceFunc.h"
 
 namespace {
 

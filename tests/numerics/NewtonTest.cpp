@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Approximation.h"
+#include "numerics/Approximation.h"
 #include "Faults.h"
-#include "SourceFunc.h"
+#include "ui/SourceFunc.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <random>
 
 #include "Faults.h"
-#include "Literal.h"
-#include "SourceFunc.h"
+#include "reference/Literal.h"
+#include "ui/SourceFunc.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "Memory.h"
+#include "platform/Memory.h"
 
 namespace {
 

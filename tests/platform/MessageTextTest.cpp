@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 // Puts a decimal separator in force for one test and restores the old one.
 class SeparatorGuard {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

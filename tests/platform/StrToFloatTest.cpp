@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SeparatorGuard.h"
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

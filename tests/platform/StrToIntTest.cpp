@@ -3,7 +3,7 @@
 #include <climits>
 #include <string>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <ctime>
 #include <functional>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <bit>
 #include <charconv>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
-#include "Approximation.h"
-#include "SourceFunc.h"
+#include "numerics/Approximation.h"
+#include "ui/SourceFunc.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <unistd.h>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

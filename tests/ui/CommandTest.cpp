@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <cmath>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

@@ -14,10 +14,10 @@
 #include <cmath>
 #include <functional>
 
-#include "Convergence.h"
-#include "Gauss_Krist_3.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "ui/Convergence.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

@@ -12,10 +12,10 @@
 #include <bit>
 #include <charconv>
 
-#include "Approximation.h"
-#include "ErrorByNodes.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "numerics/Approximation.h"
+#include "ui/ErrorByNodes.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

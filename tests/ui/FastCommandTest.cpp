@@ -7,13 +7,13 @@
 #include <functional>
 #include <optional>
 
-#include "Approximation.h"
-#include "Background.h"
-#include "Gauss_Krist_3.h"
-#include "Literal.h"
-#include "Memory.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "numerics/Approximation.h"
+#include "platform/Background.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "reference/Literal.h"
+#include "platform/Memory.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 
 namespace {

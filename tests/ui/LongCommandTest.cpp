@@ -11,12 +11,12 @@
 #include <QWindow>
 #include <functional>
 
-#include "Background.h"
-#include "Gauss_Krist_3.h"
-#include "KeptInput.h"
-#include "Memory.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "platform/Background.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "platform/KeptInput.h"
+#include "platform/Memory.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

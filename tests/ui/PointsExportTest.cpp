@@ -24,7 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "Approximation.h"
-#include "Literal.h"
-#include "TextConvert.h"
+#include "numerics/Approximation.h"
+#include "reference/Literal.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "Application.h"
-#include "Chart.h"
-#include "Convergence.h"
-#include "ErrorByNodes.h"
-#include "Extended.h"
-#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/Chart.h"
+#include "ui/Convergence.h"
+#include "ui/ErrorByNodes.h"
+#include "numerics/Extended.h"
+#include "ui/Unit1.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "Termination.h"
+#include "platform/Termination.h"
 #include "UiTest.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "Application.h"
-#include "Background.h"
-#include "Chart.h"
-#include "Controls.h"
-#include "Extended.h"
-#include "Memory.h"
-#include "MessageBoxes.h"
-#include "Unit1.h"
+#include "platform/Application.h"
+#include "platform/Background.h"
+#include "platform/Chart.h"
+#include "platform/Controls.h"
+#include "numerics/Extended.h"
+#include "platform/Memory.h"
+#include "platform/MessageBoxes.h"
+#include "ui/Unit1.h"
 
 // The notices as the boxes show them (the carriage return as a line break).
 inline const QString kRealNotice = QStringLiteral("Вводить можно только цифры,запятую и минус!");

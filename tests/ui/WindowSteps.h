@@ -12,7 +12,7 @@
 #include <functional>
 #include <system_error>
 
-#include "TextConvert.h"
+#include "platform/TextConvert.h"
 
 inline QProgressDialog* ProgressBox() {
     for (QWidget* w : QApplication::topLevelWidgets())

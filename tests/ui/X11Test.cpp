@@ -5,9 +5,9 @@
 #include <QWindow>
 
 #include "DisplaySteps.h"
-#include "Gauss_Krist_3.h"
-#include "SourceFunc.h"
-#include "TextConvert.h"
+#include "numerics/Gauss_Krist_3.h"
+#include "ui/SourceFunc.h"
+#include "platform/TextConvert.h"
 #include "UiTest.h"
 
 namespace {
