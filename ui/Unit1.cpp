@@ -134,7 +134,7 @@ void TForm1::Button1Click() {
     Extended A, B;
     int n, M;
     if (!ReadApproximateFields(A, B, n, M)) return;
-    if (n > 50 || n < 2) {
+    if (n > MaxNodes || n < 2) {
         ShowMessage(QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50"));
         return;
     }
