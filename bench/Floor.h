@@ -1,14 +1,15 @@
 #pragma once
 // The floor the program's paths are measured against: the kernels' own x87
 // instructions of f and of the polynomial's running products and sums
-// (X87.h), with no status reads, conversions or branches.
+// (SourceFuncX87.h, X87.h), with no status reads, conversions or branches.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "numerics/Approximation.h"
-#include "ui/SourceFunc.h"
 #include "numerics/X87.h"
+#include "ui/SourceFunc.h"
+#include "ui/SourceFuncX87.h"
 
 inline constexpr int kPoints = 1024;
 
@@ -33,7 +34,7 @@ struct Nodes {
 
 // The polynomial's running products and sums for two samples side by side,
 // with nothing else: t already in registers, no conversions, no status reads.
-inline void NewtonFloor(const Nodes& nodes, const Extended* t, double* p, long passes = 49) {
+inline void NewtonFloor(const Nodes& nodes, const Extended* t, double* p, long passes = MaxNodes - 1) {
     const Extended* x = nodes.X.data();
     const Extended* c = nodes.Y.data() + 1;  // stands in for the coefficients
     asm volatile("fldt 16(%[t])\n\t"
@@ -56,7 +57,7 @@ inline void NewtonFloor(const Nodes& nodes, const Extended* t, double* p, long p
 
 // A sample's floor: f's bare instructions and the polynomial's, on one thread.
 inline void SamplesFloor(benchmark::State& state) {
-    const Nodes nodes(4, 7, 50);
+    const Nodes nodes(4, 7, MaxNodes);
     const auto t = Arguments();
     std::vector<Extended> y(kPoints);
     std::vector<double> p(kPoints);
@@ -76,12 +77,12 @@ inline void SamplesFloor(benchmark::State& state) {
 // The same for every n from 2 to 50 in turn: 49 kPoints samples, the
 // polynomial's n - 1 passes each.
 inline void SamplesFloorEveryN(benchmark::State& state) {
-    const Nodes nodes(4, 7, 50);
+    const Nodes nodes(4, 7, MaxNodes);
     const auto t = Arguments();
     std::vector<Extended> y(kPoints);
     std::vector<double> p(kPoints);
     for (auto _ : state) {
-        for (long n = 2; n <= 50; ++n)
+        for (long n = 2; n <= MaxNodes; ++n)
             for (int i = 0; i < kPoints; i += 2) {
                 y[i] = Floor(t[i]);
                 y[i + 1] = Floor(t[i + 1]);
@@ -91,5 +92,5 @@ inline void SamplesFloorEveryN(benchmark::State& state) {
         benchmark::DoNotOptimize(p.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kPoints * 49);
+    state.SetItemsProcessed(state.iterations() * kPoints * (MaxNodes - 1));
 }

@@ -35,10 +35,10 @@ void GaussBaseline(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(literal::GaussIntegral(kSubintervals, literal::SourceFunc, 4, 7));
 }
 void GaussProgram(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(GaussIntegral(kSubintervals, SourceFunc, 4, 7));
+    for (auto _ : state) benchmark::DoNotOptimize(GaussIntegral(kSubintervals, SourceFuncKernels, 4, 7));
 }
 void GaussProgramReversed(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(GaussIntegral(kSubintervals, SourceFunc, 7, 4));
+    for (auto _ : state) benchmark::DoNotOptimize(GaussIntegral(kSubintervals, SourceFuncKernels, 7, 4));
 }
 BENCHMARK(GaussBaseline)->Name("Gauss/baseline/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(GaussProgram)->Name("Gauss/program/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -49,21 +49,21 @@ constexpr int kSteps = 1'000'000;
 BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
 void SamplesBaseline(benchmark::State& state) {
-    const Nodes nodes(4, 7, 50);
+    const Nodes nodes(4, 7, MaxNodes);
     for (auto _ : state) {
         literal::Points points;
-        literal::Samples(SourceFunc, 4, 7, 50, kSteps, nodes.X, nodes.Y, points);
+        literal::Samples(SourceFunc, 4, 7, MaxNodes, kSteps, nodes.X, nodes.Y, points);
         benchmark::DoNotOptimize(points.y2.data());
     }
 }
 template <int kA, int kB>
 void SamplesProgram(benchmark::State& state) {
-    const Nodes nodes(kA, kB, 50);
+    const Nodes nodes(kA, kB, MaxNodes);
     // Touched once before timing, as the chart's storage is from the second
     // command on.
     std::vector<Point> f(kSteps + 1), p(kSteps + 1);
     for (auto _ : state) {
-        const SamplePlan plan(SourceFunc, kA, kB, 50, kSteps, nodes.X, nodes.Y);
+        const SamplePlan plan(SourceFuncKernels, kA, kB, MaxNodes, kSteps, nodes.X, nodes.Y);
         benchmark::DoNotOptimize(plan.Compute(0, plan.Count(), f.data(), p.data()));
     }
 }
@@ -76,7 +76,8 @@ constexpr int kErrorSteps = 100'000;
 // The error against n: every n from 2 to 50 over M + 1 samples.
 void ErrorByNodesProgram(benchmark::State& state) {
     for (auto _ : state)
-        for (int n = 2; n <= 50; ++n) benchmark::DoNotOptimize(MaxSampleError(SourceFunc, 4, 7, n, kErrorSteps, 0));
+        for (int n = 2; n <= MaxNodes; ++n)
+            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, 0));
 }
 BENCHMARK(SamplesFloorEveryN)->Name("Samples/floor/n=2..50");
 BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -85,7 +86,7 @@ BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchma
 
 int main(int argc, char** argv) {
     SetFloatingPointPolicy();
-    const Extended fast = GaussIntegral(kSubintervals, SourceFunc, 4, 7);
+    const Extended fast = GaussIntegral(kSubintervals, SourceFuncKernels, 4, 7);
     const Extended slow = literal::GaussIntegral(kSubintervals, literal::SourceFunc, 4, 7);
     std::printf("Gauss M=1e7 over [4, 7]: program %.21Lg, baseline %.21Lg: %s\n", fast, slow,
                 fast == slow ? "identical" : "DIFFERENT");

@@ -67,7 +67,7 @@ void LiteralApproximate() {
     g_form->Series2->Clear();
     const uint32_t rounds = uint32_t(M) + 1;
     for (uint32_t s = 0; s < rounds; ++s) {
-        const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
+        const Extended t = SamplePoint(A, B, M, s);
         g_form->Series1->AddXY(ToDouble(t), ToDouble(literal::SourceFunc(t)));
         g_form->Series2->AddXY(ToDouble(t), ToDouble(NewtonPolynomial(X, Y, n, t)));
     }

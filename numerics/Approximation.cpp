@@ -7,7 +7,6 @@
 
 #include "numerics/Job.h"
 #include "numerics/Parallel.h"
-#include "ui/SourceFunc.h"
 #include "numerics/X87.h"
 
 namespace {
@@ -26,7 +25,16 @@ void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeA
 }
 
 SamplePlan::SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y)
-    : A_(A), M_(M), m_(M), n_(n), count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
+    : SamplePlan(F, nullptr, A, B, n, M, X, Y) {}
+
+SamplePlan::SamplePlan(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                       const TNodeArray& Y)
+    : SamplePlan(F.function, &F, A, B, n, M, X, Y) {}
+
+SamplePlan::SamplePlan(TRealFunc F, const FunctionKernels* kernels, Extended A, Extended B, int n, int M,
+                       const TNodeArray& X, const TNodeArray& Y)
+    : F_(F), kernels_(kernels), grid_{A, 0, M}, B_(B), M_(M), n_(n),
+      count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
     // The divided differences in place, pass by pass, as every evaluation
     // forms them; coefficient_[j] is D[0] after pass j.
     auto prepare = [&] {
@@ -35,18 +43,18 @@ SamplePlan::SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const 
             for (int i = 0; i <= n - 1 - j; ++i) D[i] = (D[i] - D[i + 1]) / (X[i] - X[i + j]);
             coefficient_[j] = D[0];
         }
-        BmA_ = B - A;
+        grid_.BmA = B - A;
         // Every t is within A .. B.
-        narrow_ = x87::Narrow(fabsl(A) + fabsl(BmA_));
+        narrow_ = x87::Narrow(fabsl(A) + fabsl(grid_.BmA));
         return true;
     };
     // A fault here shows at the first sample, where the step-by-step
     // evaluation finds it in its own order.
     fpu::ClearFlags();
-    usable_ = F == SourceFunc && n <= MaxNodes && fpu::FastOrChecked(prepare, [] { return false; });
+    usable_ = kernels && n <= MaxNodes && fpu::FastOrChecked(prepare, [] { return false; });
 }
 
-Extended SamplePlan::T(uint64_t s) const { return (static_cast<Extended>(s) * BmA_) / M_ + A_; }
+Extended SamplePlan::T(uint64_t s) const { return SamplePointFrom<FastOps>(grid_.A, grid_.BmA, M_, s); }
 
 Extended SamplePlan::Polynomial(Extended t) const {
     Extended S = Y_[0], P = 1;
@@ -57,16 +65,6 @@ Extended SamplePlan::Polynomial(Extended t) const {
     return S;
 }
 
-// t = (s (B - A)) / M + A on top for the sample s in the operand S, as the
-// command forms it; the division takes M as the integer it is, which is exact.
-#define SAMPLE_T(S)          \
-    "fildll " S "\n\t"       \
-    "fldt %[bma]\n\t"        \
-    "fmulp\n\t"              \
-    "fidivl %[m]\n\t"        \
-    "fldt %[a]\n\t"          \
-    "faddp\n\t"
-
 // Samples s and s + 1 side by side, in registers from t to the doubles: t0
 // and t1 as the points' x, then the polynomial's running products and sums
 // for both, and their doubles as the points' y.
@@ -76,22 +74,22 @@ void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial, Extended* value) 
     const Extended* nodes = X_.data();
     const Extended* c = coefficient_.data() + 1;
     long passes = n_ - 1;
-#define POLYNOMIAL_PAIR(STORE)                                                                           \
-    asm volatile(SAMPLE_T("%[s1]") "fstl 16(%[pn])\n\t"  /* t1 */                                       \
-                 SAMPLE_T("%[s0]") "fstl (%[pn])\n\t"    /* t0 t1 */                                    \
-                 "fldt %[y0]\n\t"                                                                        \
-                 "fld %%st(0)\n\t"                                                                       \
-                 "fld1\n\t"                                                                              \
-                 "fld1\n\t"                              /* P0 P1 S0 S1 t0 t1 */                        \
-                 X87_NEWTON_PASSES_OF_PAIR                                                               \
-                 "fstp %%st(0)\n\t"                                                                      \
-                 "fstp %%st(0)\n\t"                                                                      \
-                 STORE                                                                                   \
-                 "fstp %%st(0)\n\t"                                                                      \
-                 "fstp %%st(0)"                                                                          \
-                 : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)                               \
-                 : [pn] "r"(polynomial), [pv] "r"(value), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(BmA_),   \
-                   [m] "m"(m_), [a] "m"(A_), [y0] "m"(Y_[0])                                             \
+#define POLYNOMIAL_PAIR(STORE)                                                                              \
+    asm volatile(X87_SAMPLE_POINT("%[s1]") "fstl 16(%[pn])\n\t"  /* t1 */                                   \
+                 X87_SAMPLE_POINT("%[s0]") "fstl (%[pn])\n\t"    /* t0 t1 */                                \
+                 "fldt %[y0]\n\t"                                                                           \
+                 "fld %%st(0)\n\t"                                                                          \
+                 "fld1\n\t"                                                                                 \
+                 "fld1\n\t"                              /* P0 P1 S0 S1 t0 t1 */                            \
+                 X87_NEWTON_PASSES_OF_PAIR                                                                  \
+                 "fstp %%st(0)\n\t"                                                                         \
+                 "fstp %%st(0)\n\t"                                                                         \
+                 STORE                                                                                      \
+                 "fstp %%st(0)\n\t"                                                                         \
+                 "fstp %%st(0)"                                                                             \
+                 : [nodes] "+r"(nodes), [c] "+r"(c), [passes] "+r"(passes)                                  \
+                 : [pn] "r"(polynomial), [pv] "r"(value), [s0] "m"(s0), [s1] "m"(s1), [bma] "m"(grid_.BmA), \
+                   [m] "m"(grid_.M), [a] "m"(grid_.A), [y0] "m"(Y_[0])                                      \
                  : "memory", X87_CLOBBERS)
     if constexpr (kExtended) {
         // S0 and S1 also kept whole, for the error.
@@ -107,47 +105,6 @@ void SamplePlan::PolynomialPair(uint64_t s, Point* polynomial, Extended* value) 
 #undef POLYNOMIAL_PAIR
 }
 
-// f's kernel for the points (t, f(t)): t formed as above and never stored
-// in 80 bits. With `p`, the polynomial's values kept whole, also the points
-// (t, |f - p|), the difference formed from f still in its register.
-template <bool kWide, bool kError>
-void SamplePlan::FunctionPoints(uint64_t first, std::size_t count, Point* function, const Extended* p,
-                                Point* error) const {
-#define SAMPLE_FUNCTION_POINT(F)                                                   \
-    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F "fstpl %[y]"                    \
-                 : [x] "=m"(function[i].x), [y] "=m"(function[i].y)                \
-                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_)           \
-                 : X87_CLOBBERS)
-#define SAMPLE_FUNCTION_POINT_AND_ERROR(F)                                                              \
-    asm volatile(SAMPLE_T("%[s]") "fstl %[x]\n\t" F "fstl %[y]\n\t"                                     \
-                 "fldt %[p]\n\t"                                                                         \
-                 "fsubrp\n\t"                                                                            \
-                 "fabs\n\t"                                                                              \
-                 "fstpl %[e]"                                                                            \
-                 : [x] "=m"(function[i].x), [y] "=m"(function[i].y), [e] "=m"(error[i].y)                \
-                 : [s] "m"(s), [bma] "m"(BmA_), [m] "m"(m_), [a] "m"(A_), [p] "m"(p[i])                  \
-                 : X87_CLOBBERS)
-    for (std::size_t i = 0; i < count; ++i) {
-        const int64_t s = int64_t(first + i);
-        if constexpr (kError) {
-            if constexpr (kWide)
-                SAMPLE_FUNCTION_POINT_AND_ERROR(X87_F);
-            else
-                SAMPLE_FUNCTION_POINT_AND_ERROR(X87_F_NARROW);
-            error[i].x = function[i].x;
-        } else {
-            if constexpr (kWide)
-                SAMPLE_FUNCTION_POINT(X87_F);
-            else
-                SAMPLE_FUNCTION_POINT(X87_F_NARROW);
-        }
-    }
-#undef SAMPLE_FUNCTION_POINT_AND_ERROR
-#undef SAMPLE_FUNCTION_POINT
-}
-
-#undef SAMPLE_T
-
 void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Point* polynomial) const {
     std::size_t i = 0;
     if (n_ >= 2)
@@ -156,10 +113,7 @@ void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Poi
         const Extended t = T(first + i);
         polynomial[i] = {static_cast<double>(t), static_cast<double>(Polynomial(t))};
     }
-    if (narrow_)
-        FunctionPoints<false, false>(first, count, function);
-    else
-        FunctionPoints<true, false>(first, count, function);
+    kernels_->samplePoints(grid_, first, count, narrow_, function, nullptr, nullptr);
 }
 
 // The same steps, with p also kept whole for the difference f - p.
@@ -174,10 +128,7 @@ void SamplePlan::SamplesWithError(uint64_t first, std::size_t count, Point* func
         p[i] = Polynomial(t);
         polynomial[i] = {static_cast<double>(t), static_cast<double>(p[i])};
     }
-    if (narrow_)
-        FunctionPoints<false, true>(first, count, function, p, error);
-    else
-        FunctionPoints<true, true>(first, count, function, p, error);
+    kernels_->samplePoints(grid_, first, count, narrow_, function, p, error);
 }
 
 std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial,
@@ -236,10 +187,10 @@ std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* functi
     return fault.load();
 }
 
-LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress) {
-    TNodeArray X{}, Y{};
-    MakeNodes(F, A, B, n, X, Y);
-    const SamplePlan plan(F, A, B, n, M, X, Y);
+namespace {
+
+// MaxSampleError over the samples of `plan`.
+LargestError Largest(const SamplePlan& plan, uint64_t progress) {
     // Kept from one call to the next, as the error against n makes 49 in a
     // row: fresh memory costs a page fault per page on first touch.
     constexpr std::size_t kChunk = 65536;
@@ -248,7 +199,7 @@ LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, u
     p.resize(f.size());
     e.resize(f.size());
     LargestError largest{-1, 0};
-    auto take = [&largest](const Point& error) {
+    auto take = [&largest](Point error) {
         if (error.y > largest.value) largest = {error.y, error.x};
     };
     for (uint64_t s = 0; s < plan.Count();) {
@@ -258,16 +209,24 @@ LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, u
         s += done;
         if (done < count) {
             // As the command does it, one checked step after another.
-            const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
-            const double x = ToDouble(t);
-            const Extended fs = F(t);
-            ToDouble(fs);
-            const Extended ps = NewtonPolynomial(X, Y, n, t);
-            ToDouble(ps);
-            take({x, SampleError(fs, ps)});
+            plan.StepByStep(s, [](Point) {}, [&](Point polynomial, double error) { take({polynomial.x, error}); });
             ++s;
         }
         ReportProgress(progress + s);
     }
     return largest;
+}
+
+}  // namespace
+
+LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress) {
+    TNodeArray X{}, Y{};
+    MakeNodes(F, A, B, n, X, Y);
+    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+}
+
+LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, uint64_t progress) {
+    TNodeArray X{}, Y{};
+    MakeNodes(F.function, A, B, n, X, Y);
+    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
 }

@@ -1,21 +1,35 @@
 #pragma once
 // The Approximate command's nodes, and its sample points computed in bulk.
 //
-// Sample s is t = (s (B - A)) / M + A, f(t) and the Newton polynomial at t,
-// each handed over as a double. The divided differences do not depend on t,
-// so they are formed once here instead of once per sample; the polynomial's
-// running product and sum are then the same steps as a full evaluation, and
-// every value is bit for bit the one the step-by-step command computes.
+// Sample s is t = SamplePoint(A, B, M, s), f(t) and the Newton polynomial at
+// t, each handed over as a double. The divided differences do not depend on
+// t, so they are formed once here instead of once per sample; the
+// polynomial's running product and sum are then the same steps as a full
+// evaluation, and every value is bit for bit the one the step-by-step
+// command computes.
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
 
+#include "numerics/Arith.h"
+#include "numerics/Kernels.h"
 #include "numerics/Point.h"
 #include "numerics/Polinom_Hytona.h"
 
 // The nodes of F over [A, B]: h := (B - A) / (n - 1), then for i = 1, ..., n
 // X[i-1] := (i - 1) h + A and Y[i-1] := F(X[i-1]), every step checked.
 void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y);
+
+// t := (s BmA) / M + A with the arithmetic `Ops`, from BmA = B - A.
+template <class Ops>
+Extended SamplePointFrom(Extended A, Extended BmA, Extended M, Extended s) {
+    return Ops::Add(Ops::Div(Ops::Mul(s, BmA), M), A);
+}
+
+// Sample s of M over [A, B]: t = (s (B - A)) / M + A, every step checked.
+inline Extended SamplePoint(Extended A, Extended B, int M, uint64_t s) {
+    return SamplePointFrom<CheckedOps>(A, fpu::Sub(B, A), M, s);
+}
 
 // |f - p| as the error line shows it: formed in extended from the values
 // before either is rounded, then handed over as a double. f and p are those
@@ -24,7 +38,11 @@ inline double SampleError(Extended f, Extended p) { return static_cast<double>(f
 
 class SamplePlan {
 public:
+    // Every sample step by step (StepByStep): Compute does none.
     SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y);
+    // The samples in bulk through F's kernels.
+    SamplePlan(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+               const TNodeArray& Y);
 
     // M + 1.
     uint64_t Count() const { return count_; }
@@ -33,12 +51,28 @@ public:
     // where `error` is given, (x, SampleError(f, p)) from the values before
     // they are rounded. Returns how many leading samples were computed
     // without a fault flag; the sample after them must be done step by step,
-    // which reports its fault where it arises. For a function other than
-    // SourceFunc that is every sample.
+    // which reports its fault where it arises. For a plan without kernels
+    // that is every sample.
     std::size_t Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                         Point* error = nullptr) const;
 
+    // Sample s as the command writes it, one checked step after another: t,
+    // the point (t, F(t)) to `functionPoint`, then the point (t, P(t)) and
+    // SampleError(F(t), P(t)) to `polynomialPoint`, every value handed over
+    // as a double. A fault leaves the points given before it.
+    template <class FunctionPoint, class PolynomialPoint>
+    void StepByStep(uint64_t s, const FunctionPoint& functionPoint, const PolynomialPoint& polynomialPoint) const {
+        const Extended t = SamplePoint(grid_.A, B_, grid_.M, s);
+        const double x = ToDouble(t);
+        const Extended f = F_(t);
+        functionPoint(Point{x, ToDouble(f)});
+        const Extended p = NewtonPolynomial(X_, Y_, n_, t);
+        polynomialPoint(Point{x, ToDouble(p)}, SampleError(f, p));
+    }
+
 private:
+    SamplePlan(TRealFunc F, const FunctionKernels* kernels, Extended A, Extended B, int n, int M,
+               const TNodeArray& X, const TNodeArray& Y);
     std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                              Point* error) const;
     std::size_t Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial, Point* error) const;
@@ -50,12 +84,11 @@ private:
     // kExtended: the values also as they are before rounding, into `value`.
     template <bool kExtended>
     void PolynomialPair(uint64_t s, Point* polynomial, Extended* value = nullptr) const;
-    template <bool kWide, bool kError>
-    void FunctionPoints(uint64_t first, std::size_t count, Point* function, const Extended* p = nullptr,
-                        Point* error = nullptr) const;
 
-    Extended A_, BmA_ = 0, M_;
-    int32_t m_;  // M as the integer it is
+    TRealFunc F_;
+    const FunctionKernels* kernels_;  // none for a plain function
+    SampleGrid grid_;
+    Extended B_, M_;
     int n_;
     uint64_t count_;
     TNodeArray X_{}, Y_{}, coefficient_{};
@@ -72,3 +105,5 @@ struct LargestError {
     double value, x;
 };
 LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress);
+// The same, the samples in bulk through F's kernels.
+LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, uint64_t progress);

@@ -11,7 +11,6 @@
 #include "numerics/Arith.h"
 #include "numerics/Job.h"
 #include "numerics/Parallel.h"
-#include "ui/SourceFunc.h"
 #include "numerics/X87.h"
 
 namespace {
@@ -48,44 +47,16 @@ GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState 
     return state;
 }
 
-// f at m - d, m + d and m for each of `count` midpoints, into y three by
-// three. The points are formed in registers as the rule forms them and never
-// stored: an 80-bit store and load cost about as much as a tenth of f.
-template <bool kWide>
-void Triples(const Extended* m, Extended d, Extended* y, std::size_t count) {
-#define GAUSS_TRIPLE(F)                                                      \
-    asm volatile("fldt %[m]\n\t"                                             \
-                 "fldt %[d]\n\t"                                             \
-                 "fld %%st(1)\n\t"                                           \
-                 "fsub %%st(1), %%st\n\t" /* m-d d m */                      \
-                 F "fstpt %[r0]\n\t"                                         \
-                 "fld %%st(1)\n\t"                                           \
-                 "fadd %%st(1), %%st\n\t" /* m+d d m */                      \
-                 F "fstpt %[r1]\n\t"                                         \
-                 "fstp %%st(0)\n\t" /* m */                                  \
-                 F "fstpt %[r2]"                                             \
-                 : [r0] "=m"(y[0]), [r1] "=m"(y[1]), [r2] "=m"(y[2])         \
-                 : [m] "m"(m[i]), [d] "m"(d)                                 \
-                 : X87_CLOBBERS)
-    for (std::size_t i = 0; i < count; ++i, y += 3) {
-        if constexpr (kWide)
-            GAUSS_TRIPLE(X87_F);
-        else
-            GAUSS_TRIPLE(X87_F_NARROW);
-    }
-#undef GAUSS_TRIPLE
-}
-
-// The rule for f on two threads, in a pipeline of blocks: while both threads
-// evaluate f for block i, the calling thread also sums block i - 1 and
-// advances the midpoints through block i + 1. The midpoints still advance by
-// repeated addition and the sum is still added in the rule's order, so the
-// result is bit for bit the one-by-one result. A fault flag in a step sends
+// The rule for F with its kernels on two threads, in a pipeline of blocks:
+// while both threads evaluate F for block i, the calling thread also sums
+// block i - 1 and advances the midpoints through block i + 1. The midpoints
+// still advance by repeated addition and the sum is still added in the rule's
+// order, so the result is bit for bit the one-by-one result. A fault flag in a step sends
 // the rest one by one from block i - 1, the first block whose sum is not yet
 // confirmed, which raises the first fault where it arises.
 class Pipeline {
 public:
-    explicit Pipeline(Extended h) : h_(h), d_((h / 2) * kGaussNode) {}
+    Pipeline(const FunctionKernels& F, Extended h) : F_(F), h_(h), d_((h / 2) * kGaussNode) {}
 
     GaussState Run(int64_t n, GaussState state) {
         n_ = n;
@@ -102,7 +73,7 @@ public:
                     Step(i);
                     return std::nullopt;
                 },
-                [&]() -> std::optional<GaussState> { return Sequential(SourceFunc, h_, from * kBlock, n, saved); },
+                [&]() -> std::optional<GaussState> { return Sequential(F_.function, h_, from * kBlock, n, saved); },
                 saved);
             if (rest) return *rest;
             if (i > 0) ReportProgress(static_cast<uint64_t>(std::min(n, i * kBlock)));
@@ -157,10 +128,7 @@ private:
         Extended* y = values_[block % 2] + 3 * from;
         const std::size_t count = static_cast<std::size_t>(to - from);
         // The midpoints are monotone: the ends bound them all.
-        if (x87::Narrow(std::max(fabsl(mid[0]), fabsl(mid[count - 1])) + fabsl(d_)))
-            Triples<false>(mid, d_, y, count);
-        else
-            Triples<true>(mid, d_, y, count);
+        F_.gaussTriples(mid, d_, y, count, x87::Narrow(std::max(fabsl(mid[0]), fabsl(mid[count - 1])) + fabsl(d_)));
     }
 
     void Sum(int64_t block) {
@@ -176,6 +144,7 @@ private:
         S_ = sum;
     }
 
+    const FunctionKernels& F_;
     const Extended h_, d_;
     int64_t n_ = 0, blocks_ = 0;
     Extended m_ = 0, S_ = 0;  // the next midpoint to generate; the sum so far
@@ -183,6 +152,16 @@ private:
     Extended midpoints_[2][kBlock];
     Extended values_[2][3 * kBlock];
 };
+
+// The rule's ends around the subintervals that `run` takes from the first
+// midpoint's state.
+template <class Run>
+Extended Integral(int n, Extended A, Extended B, const Run& run) {
+    const Extended h = fpu::Div(fpu::Sub(B, A), n);
+    GaussState state{fpu::Add(fpu::Div(h, 2), A), 0};
+    if (n > 0) state = run(h, state);
+    return fpu::Div(fpu::Mul(fpu::Mul(h, kGaussOuterWeight), state.S), kGaussOuterDivisor);
+}
 
 }  // namespace
 
@@ -192,9 +171,10 @@ GaussState GaussSubinterval(TRealFunc F, Extended h, GaussState state) {
 }
 
 Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
-    const Extended h = fpu::Div(fpu::Sub(B, A), n);
-    GaussState state{fpu::Add(fpu::Div(h, 2), A), 0};
-    if (n > 0)
-        state = F == SourceFunc ? std::make_unique<Pipeline>(h)->Run(n, state) : Sequential(F, h, 0, n, state);
-    return fpu::Div(fpu::Mul(fpu::Mul(h, kGaussOuterWeight), state.S), kGaussOuterDivisor);
+    return Integral(n, A, B, [&](Extended h, GaussState state) { return Sequential(F, h, 0, n, state); });
+}
+
+Extended GaussIntegral(int n, const FunctionKernels& F, Extended A, Extended B) {
+    return Integral(n, A, B,
+                    [&](Extended h, GaussState state) { return std::make_unique<Pipeline>(F, h)->Run(n, state); });
 }

@@ -7,6 +7,7 @@
 // of the half-width, taken to ten places; the middle weight is 8/9 : 5/9 =
 // 1.6; the outer weight 5/9 times the half-width h / 2 gives 5 h / 18.
 #include "numerics/Extended.h"
+#include "numerics/Kernels.h"
 
 // The rule's constants as written above.
 constexpr Extended kGaussNode = 0.7745966692L;
@@ -18,6 +19,9 @@ constexpr Extended kGaussOuterDivisor = 18;
 // gives minus the integral over [B, A]; n <= 0 gives 0 after h = (B - A) / n,
 // so n = 0 is a division fault.
 Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
+// The same, F's kernels evaluating the points block by block on two threads;
+// the same bits and the same fault as F called one point after another.
+Extended GaussIntegral(int n, const FunctionKernels& F, Extended A, Extended B);
 
 // The rule's running midpoint and sum.
 struct GaussState {

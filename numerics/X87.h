@@ -1,6 +1,8 @@
 #pragma once
-// f's x87 steps as asm text, so that Exp, Sin and every kernel of f and of
-// the polynomial run the same instructions. Stack comments list st(0) first.
+// The x87 machinery of the fast kernels as asm text: the steps Exp and Sin
+// run, the points the rules form, the Newton polynomial's passes. A
+// function's own steps come from its caller (FunctionKernels); the test
+// function's are in ui/SourceFuncX87.h. Stack comments list st(0) first.
 //
 // Why a kernel's register arithmetic gives the bits of the steps written out:
 // - The x87 registers hold the 80-bit extended format itself, with its own
@@ -14,15 +16,12 @@
 //   register, as static_cast<double> rounds the stored value; a value beyond
 //   the double range leaves the overflow flag, which ToDouble's check turns
 //   into its fault on the rerun.
-// - fsin gives the same value every time for the same x, so one fsin stands
-//   for the three Sin(x) of the formula, and s * (s * s) rounds as
-//   s3 * (s2 * s1) does: the products commute and each is rounded once.
 // - A kernel raises a fault flag exactly when a step written out would, since
 //   it runs the same instructions; the checked rerun then finds which.
 //
 // The kernels' domain: fsin leaves a finite x with |x| >= 2^63 as it is and
-// sets C2; the sine then counts as 0 (X87_SIN_WIDE_TO_ZERO). The narrow
-// kernels leave that step out and need |x| < 2^63 for every argument.
+// sets C2; the sine then counts as 0 (X87_SIN_WIDE_TO_ZERO). A narrow kernel
+// may leave that step out; it needs |x| < 2^63 for every argument.
 #include "numerics/Extended.h"
 
 namespace x87 {
@@ -57,34 +56,6 @@ inline bool Narrow(Extended bound) { return bound < 0x1p62L; }
     "fldz\n"                 \
     "1:\n\t"
 
-// f's steps up to the sine: x on top becomes s q, with e = 2^(x log2 e),
-// c = (x x) x, q = e / c and s = fsin x.
-#define X87_F_QUOTIENT_AND_SINE             \
-    "fld %%st(0)\n\t"                       \
-    "fldl2e\n\t"                            \
-    "fmulp\n\t"               /* y = x log2 e, x */ \
-    X87_POW2_OF_TOP           /* e x */     \
-    "fld %%st(1)\n\t"                       \
-    "fld %%st(0)\n\t"                       \
-    "fmul %%st(1), %%st\n\t"  /* x*x x e x */ \
-    "fmulp\n\t"               /* c e x */   \
-    "fdivr %%st(1), %%st\n\t" /* e/c e x */ \
-    "fstp %%st(1)\n\t"        /* q x */     \
-    "fxch\n\t"                /* x q */     \
-    "fsin\n\t"                /* s q */
-
-// The rest: s q becomes q - s (s s).
-#define X87_F_FROM_SINE                     \
-    "fld %%st(0)\n\t"         /* s s q */   \
-    "fmul %%st(1), %%st\n\t"  /* s*s s q */ \
-    "fmulp\n\t"               /* p q */     \
-    "fsubr %%st(1), %%st\n\t" /* q-p q */   \
-    "fstp %%st(1)\n\t"        /* f */
-
-// x on top becomes f(x): for any x, and for |x| < 2^63 only.
-#define X87_F X87_F_QUOTIENT_AND_SINE X87_SIN_WIDE_TO_ZERO X87_F_FROM_SINE
-#define X87_F_NARROW X87_F_QUOTIENT_AND_SINE X87_F_FROM_SINE
-
 // The clobbers of a kernel: the whole stack, and ax and the flags for the
 // wide-sine step.
 #define X87_CLOBBERS "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
@@ -113,13 +84,29 @@ inline bool Narrow(Extended bound) { return bound < 0x1p62L; }
     "dec %[passes]\n\t"                                                \
     "jnz 1b\n\t"
 
-namespace x87 {
+// The Gauss rule's three points of the midpoint %[m] with the offset %[d],
+// formed in registers as GaussSubinterval forms them, F (asm text taking x on
+// top to F(x)) applied to each: F(m - d), F(m + d) and F(m) into %[r0], %[r1]
+// and %[r2]. The stack is empty before and after.
+#define X87_GAUSS_TRIPLE(F)                  \
+    "fldt %[m]\n\t"                          \
+    "fldt %[d]\n\t"                          \
+    "fld %%st(1)\n\t"                        \
+    "fsub %%st(1), %%st\n\t" /* m-d d m */   \
+    F "fstpt %[r0]\n\t"                      \
+    "fld %%st(1)\n\t"                        \
+    "fadd %%st(1), %%st\n\t" /* m+d d m */   \
+    F "fstpt %[r1]\n\t"                      \
+    "fstp %%st(0)\n\t"       /* m */         \
+    F "fstpt %[r2]"
 
-// f at any x, with no status reads: SourceFunc's fast path.
-inline Extended SourceFunc(const Extended& x) {
-    Extended r;
-    asm volatile("fldt %[x]\n\t" X87_F "fstpt %[r]" : [r] "=m"(r) : [x] "m"(x) : X87_CLOBBERS);
-    return r;
-}
-
-}  // namespace x87
+// t = (s (B - A)) / M + A on top for the sample s in the operand S, the steps
+// of SamplePoint; the operands %[bma], %[m] and %[a] hold a SampleGrid's BmA,
+// M and A. The division takes M as the integer it is, which is exact.
+#define X87_SAMPLE_POINT(S)  \
+    "fildll " S "\n\t"       \
+    "fldt %[bma]\n\t"        \
+    "fmulp\n\t"              \
+    "fidivl %[m]\n\t"        \
+    "fldt %[a]\n\t"          \
+    "faddp\n\t"

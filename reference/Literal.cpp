@@ -19,24 +19,27 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
     return fpu::Div(fpu::Mul(fpu::Mul(h, kGaussOuterWeight), state.S), kGaussOuterDivisor);
 }
 
+void Points::AddStepByStep(const SamplePlan& plan, uint64_t s, bool error) {
+    plan.StepByStep(
+        s,
+        [&](Point f) {
+            x1.push_back(f.x);
+            y1.push_back(f.y);
+        },
+        [&](Point p, double pointError) {
+            x2.push_back(p.x);
+            y2.push_back(p.y);
+            if (error) e.push_back(pointError);
+        });
+}
+
 void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
              Points& out, bool error) {
+    const SamplePlan plan(F, A, B, n, M, X, Y);
     const uint32_t rounds = static_cast<uint32_t>(M) + 1;  // M = 2147483647 runs M + 1 rounds
     uint32_t s = 0;
-    do {
-        const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
-        const double x1 = ToDouble(t);
-        const Extended f = F(t);
-        const double y1 = ToDouble(f);
-        out.x1.push_back(x1);
-        out.y1.push_back(y1);
-        const double x2 = ToDouble(t);
-        const Extended p = NewtonPolynomial(X, Y, n, t);
-        const double y2 = ToDouble(p);
-        out.x2.push_back(x2);
-        out.y2.push_back(y2);
-        if (error) out.e.push_back(SampleError(f, p));
-    } while (++s != rounds);
+    do out.AddStepByStep(plan, s, error);
+    while (++s != rounds);
 }
 
 }  // namespace literal

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "numerics/Polinom_Hytona.h"
+#include "numerics/Approximation.h"
 
 namespace literal {
 
@@ -17,12 +17,16 @@ Extended SourceFunc(Extended x);
 // the pointer.
 Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
 
-// The Approximate command's samples one by one: t from s, the function
-// point, then the polynomial (a full NewtonPolynomial call) point. Points go
-// to the vectors as the chart would get them; a fault leaves what was added.
-// With `error`, each sample's |f - P| formed in extended goes to `e`.
+// The Approximate command's samples one by one (SamplePlan::StepByStep): t
+// from s, the function point, then the polynomial (a full NewtonPolynomial
+// call) point. Points go to the vectors as the chart would get them; a fault
+// leaves what was added. With `error`, each sample's |f - P| formed in
+// extended goes to `e`.
 struct Points {
     std::vector<double> x1, y1, x2, y2, e;
+
+    // Sample s of `plan` so.
+    void AddStepByStep(const SamplePlan& plan, uint64_t s, bool error);
 };
 void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
              Points& out, bool error = false);

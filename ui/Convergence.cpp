@@ -118,7 +118,7 @@ void TConvergenceForm::Run() {
             try {
                 integral = work.Run([&, done] {
                     CurrentJob()->base.store(done);
-                    return GaussIntegral(M, SourceFunc, A_, B_);
+                    return GaussIntegral(M, SourceFuncKernels, A_, B_);
                 });
             } catch (const EMathError& e) {
                 fault = ErrorBoxText(e.what());

@@ -62,7 +62,7 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
         const int row = n - kFirstN;
         const uint64_t before = samples * uint64_t(row);
         try {
-            const LargestError e = work.Run([&] { return MaxSampleError(SourceFunc, A, B, n, M, before); });
+            const LargestError e = work.Run([&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, before); });
             Series1->AddXY(n, e.value);
             if (n == fieldN) FieldN->SetPoints({{double(n), e.value}});
             Table->item(row, 1)->setText(ErrorLine::ErrorText(e.value));

@@ -8,12 +8,13 @@
 
 #include "platform/Chart.h"
 #include "numerics/Extended.h"
+#include "numerics/Polinom_Hytona.h"
 #include "ui_ErrorByNodes.h"
 
 class TErrorByNodes : public QWidget, private Ui::TErrorByNodes {
     Q_OBJECT
 public:
-    static constexpr int kFirstN = 2, kLastN = 50;
+    static constexpr int kFirstN = 2, kLastN = MaxNodes;
 
     explicit TErrorByNodes(QWidget* parent = nullptr);
 

@@ -75,13 +75,11 @@ void ErrorLine::ComputeAgain() {
     series_->Clear();
     if (!haveInputs_) return;
     const Inputs& in = inputs_;
-    const SamplePlan plan(SourceFunc, in.A, in.B, in.n, in.M, in.X, in.Y);
+    const SamplePlan plan(SourceFuncKernels, in.A, in.B, in.n, in.M, in.X, in.Y);
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count == 0) return;
     BackgroundWork work(window_, QStringLiteral("Погрешность…"), count);
     AddErrorSamples(work, plan, count, series_, [&](uint32_t s) {
-        const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(in.B, in.A)), Extended(in.M)), in.A);
-        const Extended f = SourceFunc(t), p = NewtonPolynomial(in.X, in.Y, in.n, t);
-        series_->AddXY(ToDouble(t), SampleError(f, p));
+        plan.StepByStep(s, [](Point) {}, [&](Point p, double error) { series_->AddXY(p.x, error); });
     });
 }

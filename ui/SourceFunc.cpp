@@ -1,7 +1,7 @@
 #include "ui/SourceFunc.h"
 
 #include "numerics/Arith.h"
-#include "numerics/X87.h"
+#include "ui/SourceFuncX87.h"
 
 template <class Ops>
 Extended SourceFuncSteps(Extended x) {
@@ -21,6 +21,11 @@ template Extended SourceFuncSteps<CheckedOps>(Extended);
 
 Extended SourceFunc(Extended x) {
     // The kernel runs these steps in registers with the sine taken once;
-    // X87.h says why that gives the same bits.
-    return fpu::FastOrChecked([&] { return x87::SourceFunc(x); }, [&] { return SourceFuncSteps<CheckedOps>(x); }, x);
+    // SourceFuncX87.h says why that gives the same bits.
+    auto kernel = [&x] {
+        Extended r;
+        asm volatile("fldt %[x]\n\t" X87_F "fstpt %[r]" : [r] "=m"(r) : [x] "m"(x) : X87_CLOBBERS);
+        return r;
+    };
+    return fpu::FastOrChecked(kernel, [&] { return SourceFuncSteps<CheckedOps>(x); }, x);
 }

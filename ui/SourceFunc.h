@@ -1,5 +1,6 @@
 #pragma once
 #include "numerics/Extended.h"
+#include "numerics/Kernels.h"
 
 // f(x) = e^x / x^3 - sin^3(x), the function the program studies.
 // x = 0 (or a cube that underflows to 0) is a division-by-zero fault; an
@@ -10,3 +11,7 @@ Extended SourceFunc(Extended x);
 // CheckedOps), the sine taken three times.
 template <class Ops>
 Extended SourceFuncSteps(Extended x);
+
+// SourceFunc with its kernels, for the Gauss rule and the Approximate
+// command's samples (SourceFuncKernels.cpp).
+extern const FunctionKernels SourceFuncKernels;

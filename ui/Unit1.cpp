@@ -134,7 +134,7 @@ void TForm1::Button1Click() {
     Extended A, B;
     int n, M;
     if (!ReadApproximateFields(A, B, n, M)) return;
-    if (n > 50 || n < 2) {
+    if (n > MaxNodes || n < 2) {
         ShowMessage(QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50"));
         return;
     }
@@ -155,13 +155,12 @@ void TForm1::Button1Click() {
         // Closes here, so that the progress box, if it showed, has handed
         // the focus back before it moves on to Button2.
         BackgroundWork work(this, QStringLiteral("Аппроксимация…"), uint64_t(uint32_t(M)) + 1);
-        AddSamples(work, SamplePlan(SourceFunc, A, B, n, M, X, Y), Series1, Series2, Series3, [&](uint32_t s) {
-            const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(B, A)), Extended(M)), A);
-            const Extended f = SourceFunc(t);
-            Series1->AddXY(ToDouble(t), ToDouble(f));
-            const Extended p = NewtonPolynomial(X, Y, n, t);
-            Series2->AddXY(ToDouble(t), ToDouble(p));
-            if (Series3) Series3->AddXY(ToDouble(t), SampleError(f, p));
+        const SamplePlan plan(SourceFuncKernels, A, B, n, M, X, Y);
+        AddSamples(work, plan, Series1, Series2, Series3, [&](uint32_t s) {
+            plan.StepByStep(s, [&](Point f) { Series1->AddXY(f.x, f.y); }, [&](Point p, double error) {
+                Series2->AddXY(p.x, p.y);
+                if (Series3) Series3->AddXY(p.x, error);
+            });
         });
     }
     Chart1->replot();
@@ -194,7 +193,7 @@ void TForm1::Button2Click() {
     int M;
     if (!ReadIntegralFields(A, B, M)) return;
     BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M));
-    const Extended I = work.Run([&] { return GaussIntegral(M, SourceFunc, A, B); });
+    const Extended I = work.Run([&] { return GaussIntegral(M, SourceFuncKernels, A, B); });
     Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
     Label5->adjustSize();
 }

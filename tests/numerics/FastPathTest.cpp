@@ -46,15 +46,20 @@ const GaussCase kGaussCases[] = {
     {"negative count", -5, 4, 7},
 };
 
+// The rule with f's kernels, and with f as a plain function, against the
+// rule done one subinterval at a time.
 TEST(FastGauss, EqualsTheRuleDoneStepByStep) {
     for (const auto& c : kGaussCases) {
         SCOPED_TRACE(c.name);
-        Extended fast = 0, slow = 0;
-        const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, SourceFunc, c.A, c.B); });
+        Extended fast = 0, plain = 0, slow = 0;
+        const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, SourceFuncKernels, c.A, c.B); });
+        const Fault plainFault = FaultOf([&] { plain = GaussIntegral(c.n, SourceFunc, c.A, c.B); });
         const Fault slowFault = FaultOf([&] { slow = literal::GaussIntegral(c.n, literal::SourceFunc, c.A, c.B); });
         EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+        EXPECT_EQ(FaultName(plainFault), std::string(FaultName(slowFault)));
         EXPECT_EQ(FaultName(slowFault), std::string(FaultName(c.fault)));
         EXPECT_TRUE(SameBits(fast, slow)) << static_cast<double>(fast) << " vs " << static_cast<double>(slow);
+        EXPECT_TRUE(SameBits(plain, slow)) << static_cast<double>(plain) << " vs " << static_cast<double>(slow);
     }
 }
 
@@ -72,7 +77,7 @@ Nodes NodesOf(Extended A, Extended B, int n) {
 // Approximate command runs it.
 // With `error`, each sample's error point too.
 void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::Points& out, bool error) {
-    const SamplePlan plan(SourceFunc, A, B, n, M, nodes.X, nodes.Y);
+    const SamplePlan plan(SourceFuncKernels, A, B, n, M, nodes.X, nodes.Y);
     constexpr std::size_t kChunk = 3000;
     std::vector<Point> f(kChunk), p(kChunk), e(kChunk);
     for (uint64_t s = 0; s < plan.Count();) {
@@ -89,19 +94,7 @@ void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, liter
             }
         }
         s += done;
-        if (done < count) {
-            const Extended t = fpu::Add(fpu::Div(fpu::Mul(s, fpu::Sub(B, A)), M), A);
-            const Extended fs = SourceFunc(t);
-            const double x1 = ToDouble(t), y1 = ToDouble(fs);
-            out.x1.push_back(x1);
-            out.y1.push_back(y1);
-            const Extended ps = NewtonPolynomial(nodes.X, nodes.Y, n, t);
-            const double x2 = ToDouble(t), y2 = ToDouble(ps);
-            out.x2.push_back(x2);
-            out.y2.push_back(y2);
-            if (error) out.e.push_back(SampleError(fs, ps));
-            ++s;
-        }
+        if (done < count) out.AddStepByStep(plan, s++, error);
     }
 }
 

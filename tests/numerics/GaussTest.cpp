@@ -83,14 +83,25 @@ const FaultCase kFaultCases[] = {
     {"an unchecked integrand's flag", 3, UncheckedOverflow, 1, 2, Fault::Overflow},
 };
 
+// f's cases also with its kernels.
 TEST(Gauss, FaultsAndTheNextCallComputesNormally) {
     const Extended clean = GaussIntegral(100, SourceFunc, 4, 7);
-    for (const auto& c : kFaultCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(FaultOf([&] { GaussIntegral(c.n, c.F, c.A, c.B); }), c.fault);
-        EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
-        EXPECT_TRUE(SameBits(GaussIntegral(100, SourceFunc, 4, 7), clean));
-    }
+    for (const auto& c : kFaultCases)
+        for (const bool kernels : {false, true}) {
+            if (kernels && c.F != SourceFunc) continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(kernels ? "with the kernels" : "a plain function");
+            EXPECT_EQ(FaultOf([&] {
+                          if (kernels)
+                              GaussIntegral(c.n, SourceFuncKernels, c.A, c.B);
+                          else
+                              GaussIntegral(c.n, c.F, c.A, c.B);
+                      }),
+                      c.fault);
+            EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
+            EXPECT_TRUE(SameBits(GaussIntegral(100, SourceFunc, 4, 7), clean));
+            EXPECT_TRUE(SameBits(GaussIntegral(100, SourceFuncKernels, 4, 7), clean));
+        }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <type_traits>
 
 #include "numerics/Approximation.h"
 #include "Faults.h"
@@ -54,10 +57,16 @@ TEST(Newton, ReproducesACubic) {
         EXPECT_NEAR(static_cast<double>(NewtonPolynomial(t.X, t.Y, 7, x)), static_cast<double>(Cubic(x)), 1e-14);
 }
 
+// The nodes go in by value, so a caller's arrays stay as they are whatever
+// the evaluation does with its own; a reference instead would compile
+// unseen at every call.
+static_assert(std::is_same_v<decltype(&NewtonPolynomial), Extended (*)(TNodeArray, TNodeArray, int, Extended)>);
+
 struct FaultCase {
     const char* name;
     Table table;
     int n;
+    Extended t;
     Fault fault;
 };
 
@@ -75,19 +84,33 @@ Table Steep() {
     return t;
 }
 
-TEST(Newton, FaultsAndLeavesTheCallersArraysAlone) {
+Table Of(std::initializer_list<Extended> x, std::initializer_list<Extended> y) {
+    Table t;
+    std::copy(x.begin(), x.end(), t.X.begin());
+    std::copy(y.begin(), y.end(), t.Y.begin());
+    return t;
+}
+
+// A pass forms its divided differences, then P := (t - X[j-1]) P, then
+// S := P D[0] + S. Where two steps fault, the first in that order decides,
+// also when the later one's fault ranks higher among the flags.
+TEST(Newton, FaultsAtTheFirstStepThatFaults) {
     const FaultCase cases[] = {
-        {"all nodes equal: 0/0", Same(4, 1.5L, 1.5L), 6, Fault::InvalidOp},
-        {"equal abscissas, other ordinates", Same(4, 1.5L, 2.5L), 3, Fault::ZeroDivide},
-        {"difference quotient beyond range", Steep(), 2, Fault::Overflow},
+        {"all nodes equal: 0/0", Same(4, 1.5L, 1.5L), 6, 5, Fault::InvalidOp},
+        {"equal abscissas, other ordinates", Same(4, 1.5L, 2.5L), 3, 5, Fault::ZeroDivide},
+        {"difference quotient beyond range", Steep(), 2, 5, Fault::Overflow},
+        // (1 - 2) / 0, then t - X[0] = 2 LDBL_MAX.
+        {"the quotient before the product", Of({-LDBL_MAX, -LDBL_MAX}, {1, 2}), 2, LDBL_MAX, Fault::ZeroDivide},
+        // Pass 1: D[0] = -1 / 0 and S = -inf; pass 2: S = inf - inf.
+        {"a division by zero before a later 0 * inf", Of({0, 0, 1}, {0, 1, 0}), 3, 5, Fault::ZeroDivide},
     };
+    const Table line = Of({0.3L, 1.7L}, {2.1L, -0.9L});
+    const Extended clean = NewtonPolynomial(line.X, line.Y, 2, 0.99L);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Table copy = c.table;
-        EXPECT_EQ(FaultOf([&] { NewtonPolynomial(copy.X, copy.Y, c.n, 5); }), c.fault);
-        EXPECT_EQ(copy.X, c.table.X);
-        EXPECT_EQ(copy.Y, c.table.Y);
+        EXPECT_EQ(FaultOf([&] { NewtonPolynomial(c.table.X, c.table.Y, c.n, c.t); }), c.fault);
         EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
+        EXPECT_TRUE(SameBits(NewtonPolynomial(line.X, line.Y, 2, 0.99L), clean));
     }
 }
 

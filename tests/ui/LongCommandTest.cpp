@@ -25,7 +25,7 @@ namespace {
 
 
 QString IntegralLabel(const char* a, const char* b, int M) {
-    return QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(GaussIntegral(M, SourceFunc, StrToFloat(a), StrToFloat(b))));
+    return QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool Shown(const QWidget* w) { return w && w->isVisible() && w->windowHandle() &
 
 QString IntegralLabel(const char* a, const char* b, int M) {
     return QStringLiteral("Интеграл= ") +
-           QString::fromStdString(FixedText(GaussIntegral(M, SourceFunc, StrToFloat(a), StrToFloat(b))));
+           QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
 }
 
 }  // namespace
