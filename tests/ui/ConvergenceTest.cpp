@@ -276,6 +276,35 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
+    // Esc closes the window wherever its focus is, as "Закрыть" does.
+    void escAndCloseButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Esc in the table") << "Table" << false;
+        QTest::newRow("Esc on the copy button") << "CopyButton" << false;
+        QTest::newRow("Esc on Закрыть") << "CloseButton" << false;
+        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+    }
+    void escAndCloseButton() {
+        QFETCH(QString, focus);
+        QFETCH(bool, click);
+        QPointer<TConvergenceForm> w = Converge("4", "7", "100");
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* control = w->findChild<QWidget*>(focus);
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CloseButton"))->text(), QStringLiteral("Закрыть"));
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        if (click)
+            QTest::mouseClick(control, Qt::LeftButton);
+        else
+            QTest::keyClick(control, Qt::Key_Escape);
+        QTRY_VERIFY(!w);  // closed for good
+        QVERIFY(fx->form->isVisible());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
     // Cancel keeps the rows done; closing the window while it works stops it too.
     void cancelAndClose() {
         BackgroundWork::SetDelay(0);
