@@ -77,6 +77,45 @@ private slots:
         }
         if (window == "convergence") w->close();
     }
+    // The error line's legend names its largest error in full at the
+    // window's own size, in a second row where one does not hold it; at a
+    // width that holds it all, or without the error line, one row.
+    void legendReadsWhole() {
+        fx->SetFields("4", "7", "6", "1000000");
+        Chart* c = fx->Chart1();
+        c->MenuItem(QStringLiteral("Погрешность"))->trigger();
+        fx->Button("Button1")->click();
+        QTRY_VERIFY(LegendWhole(c));
+        const QString text = qobject_cast<QCPPlottableLegendItem*>(c->legend->item(2))->plottable()->name();
+        QVERIFY2(text.endsWith(QStringLiteral(" при x = 6.794428")), qPrintable(text));
+        QCOMPARE(c->legend->rowCount(), 2);
+        c->MenuItem(QStringLiteral("Узлы"))->trigger();
+        QTRY_VERIFY(LegendWhole(c));
+        fx->form->resize(1400, fx->form->height());
+        QTRY_COMPARE(c->legend->rowCount(), 1);
+        QTRY_VERIFY(LegendWhole(c));
+        fx->form->resize(500, fx->form->height());
+        QTRY_VERIFY(LegendWhole(c));
+        QVERIFY(c->legend->rowCount() >= 2);
+        c->MenuItem(QStringLiteral("Погрешность"))->trigger();
+        c->MenuItem(QStringLiteral("Узлы"))->trigger();
+        QTRY_COMPARE(c->legend->rowCount(), 1);
+        QTRY_VERIFY(LegendWhole(c));
+    }
+
+private:
+    // Every entry of the legend has the room its text needs, within the chart.
+    static bool LegendWhole(Chart* c) {
+        c->replot();
+        if (!c->rect().contains(c->legend->outerRect())) return false;
+        for (int i = 0; i < c->legend->itemCount(); ++i) {
+            const QCPAbstractLegendItem* item = c->legend->item(i);
+            if (!item) continue;  // a cell the last row leaves empty
+            if (item->outerRect().width() < item->minimumOuterSizeHint().width()) return false;
+            if (!c->legend->outerRect().contains(item->outerRect())) return false;
+        }
+        return true;
+    }
 };
 
 UI_TEST_MAIN(SmallScreenTest)
