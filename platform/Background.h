@@ -18,11 +18,17 @@
 #include "numerics/Job.h"
 #include "platform/MessageBoxes.h"
 
+// The progress box's texts, given by the window that runs the command.
+struct ProgressTexts {
+    QString cancel;                                    // the button
+    std::function<QString(int64_t seconds)> timeLeft;  // the line of the time left
+};
+
 class BackgroundWork {
 public:
     // `what` names the command in the box; `total` is the amount of work the
     // progress counts up to.
-    BackgroundWork(QWidget* window, const QString& what, uint64_t total);
+    BackgroundWork(QWidget* window, const QString& what, uint64_t total, const ProgressTexts& texts);
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
@@ -80,6 +86,11 @@ public:
     // most twice a second: a redraw reads them all.
     static int RedrawWait(const QElapsedTimer& sinceLastRedraw);
 
+    // The whole seconds left, rounded up and at least 1, when `done` of
+    // `total` took `elapsedMs`: what the box shows once a second of work
+    // tells the pace.
+    static int64_t SecondsLeft(int64_t elapsedMs, uint64_t done, uint64_t total);
+
     // How long before the box shows; tests make it shorter.
     static void SetDelay(int milliseconds);
 
@@ -97,6 +108,7 @@ private:
 
     QPointer<QWidget> window_;
     QString what_, why_;
+    ProgressTexts texts_;
     uint64_t total_;
     Job job_;
     QElapsedTimer clock_;

@@ -38,7 +38,8 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     emptyX_ = xAxis->range();
     emptyY_ = yAxis->range();
 
-    BuildTools();
+    BuildReadout();
+    BuildMenu();
 
     // Axes follow the points present whenever they have changed.
     connect(this, &QCustomPlot::afterReplot, this, [this] { sinceReplot_.start(); });

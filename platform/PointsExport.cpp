@@ -117,13 +117,13 @@ QByteArray TableText(BackgroundWork& work, const TextTable& table) {
     return text;
 }
 
-void WriteWholeFile(const QString& path, const std::function<void(const PutBytes& put)>& body) {
-    WholeFile file(path);  // given up unless committed
+void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body) {
+    WholeFile file(path, texts);  // given up unless committed
     QIODevice* device = file.Device();
     const PutBytes put = [&](const char* data, size_t size) {
         while (size > 0) {
             const qint64 written = device->write(data, qint64(size));
-            if (written <= 0) file.Fail(QStringLiteral("ошибка записи"));
+            if (written <= 0) file.Fail(texts.writeError);
             data += written;
             size -= size_t(written);
         }
@@ -132,7 +132,7 @@ void WriteWholeFile(const QString& path, const std::function<void(const PutBytes
     file.Commit();
 }
 
-void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path) {
+void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path, const FileTexts& texts) {
     const size_t rows = table.Rows();
     // Two chunks: the worker formats one while the window's thread writes
     // the other.
@@ -150,7 +150,7 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory();
     }
-    WriteWholeFile(path, [&](const PutBytes& put) {
+    WriteWholeFile(path, texts, [&](const PutBytes& put) {
         put(table.Header().constData(), size_t(table.Header().size()));
         if (rows == 0) return;
         std::atomic<bool> stop{false};  // the window's thread has given up

@@ -7,13 +7,14 @@ add_library(platform_qt STATIC
   MessageBoxes.cpp
   Controls.cpp
   Chart.cpp
-  ChartTools.cpp
+  ChartReadout.cpp
+  ChartMenu.cpp
+  ChartExport.cpp
   Marks.cpp
   Series.cpp
   Background.cpp
   KeptInput.cpp
   Accessible.cpp
-  Samples.cpp
   WholeFile.cpp
   Termination.cpp
   PointsExport.cpp

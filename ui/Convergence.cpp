@@ -15,6 +15,7 @@
 #include "numerics/Job.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void TConvergenceForm::Run() {
     const std::vector<int> steps = ConvergenceSteps(M_);
     uint64_t total = 1;  // I*, then each row's subintervals
     for (int M : steps) total += uint64_t(M);
-    BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total);
+    BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total, ProgressBoxTexts());
     try {
         if (HoldsZero(A_, B_)) {
             ShowReference({});

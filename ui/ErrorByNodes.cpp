@@ -10,9 +10,11 @@
 
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
+#include "ui/ChartCommands.h"
 #include "ui/ErrorLine.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ QString Exact(double value) {
 
 TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     setupUi(this);
+    AddChartCommands(Chart1);
 
     Chart1->xAxis->setLabel(QStringLiteral("n"));
     Chart1->yAxis->setVisible(false);
@@ -57,7 +60,7 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
         copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString()};
     }
     const uint64_t samples = uint64_t(uint32_t(M)) + 1;
-    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), samples * (kLastN - kFirstN + 1));
+    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), samples * (kLastN - kFirstN + 1), ProgressBoxTexts());
     for (int n = kFirstN; n <= kLastN; ++n) {
         const int row = n - kFirstN;
         const uint64_t before = samples * uint64_t(row);

@@ -7,9 +7,10 @@
 #include "platform/Application.h"
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
-#include "platform/Samples.h"
+#include "ui/Samples.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ void ErrorLine::ComputeAgain() {
     const SamplePlan plan(SourceFunc, in.A, in.B, in.n, in.M, in.X, in.Y);
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count == 0) return;
-    BackgroundWork work(window_, QStringLiteral("Погрешность…"), count);
+    BackgroundWork work(window_, QStringLiteral("Погрешность…"), count, ProgressBoxTexts());
     AddErrorSamples(work, plan, count, series_, [&](uint32_t s) {
         const Extended t = fpu::Add(fpu::Div(fpu::Mul(Extended(s), fpu::Sub(in.B, in.A)), Extended(in.M)), in.A);
         const Extended f = SourceFunc(t), p = NewtonPolynomial(in.X, in.Y, in.n, t);

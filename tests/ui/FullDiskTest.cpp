@@ -42,7 +42,7 @@ private slots:
         const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, qt_error_string(ENOSPC));
         QString message;
         try {
-            fx->Chart1()->SaveImage(path);
+            SaveChartImage(fx->Chart1(), path);
         } catch (const EWriteError& e) {
             message = QString::fromStdString(e.what());
         }
@@ -54,7 +54,7 @@ private slots:
             QCOMPARE(file.readAll(), kept);
         }
         // From the menu: the same text in the error box.
-        RunGuarded([&] { fx->Chart1()->SaveImage(path); });
+        RunGuarded([&] { SaveChartImage(fx->Chart1(), path); });
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
         QCOMPARE(rec->boxes[0].text, expected + u'.');

@@ -1,4 +1,4 @@
-#include "platform/Samples.h"
+#include "ui/Samples.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Memory.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -90,10 +91,11 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
     }
 }
 
-// "Остановится на N точках: не хватит памяти", N in its Russian case.
+// "Остановится на N точках: не хватит памяти".
 QString StopsShort(uint64_t count) {
-    const bool one = count % 10 == 1 && count % 100 != 11;
-    return QStringLiteral("Остановится на %1 %2: не хватит памяти").arg(count).arg(one ? QStringLiteral("точке") : QStringLiteral("точках"));
+    return QStringLiteral("Остановится на %1 %2: не хватит памяти")
+        .arg(count)
+        .arg(Plural(count, QStringLiteral("точке"), QStringLiteral("точках"), QStringLiteral("точках")));
 }
 
 }  // namespace
