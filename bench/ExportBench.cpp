@@ -25,6 +25,7 @@
 #include "WindowApp.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QPdfWriter>
 
+#include "platform/TextConvert.h"
+
 QImage Chart::Picture() {
     HideReadout();
     return toPixmap().toImage();

@@ -2,13 +2,12 @@
 // readers.
 #include "platform/Chart.h"
 
-#include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 
 #include <QAccessible>
 #include <QToolTip>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -36,13 +35,7 @@ void Chart::BuildReadout() {
 namespace {
 
 // The readout's number: 7 significant digits, the program's decimal separator.
-QString Number(double value) {
-    char text[32];
-    char* const end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 7).ptr;
-    for (char* c = text; c != end; ++c)
-        if (*c == '.') *c = DecimalSeparator();
-    return QString::fromLatin1(text, end - text);
-}
+QString Number(double value) { return QString::fromStdString(RoundedDoubleText(value, 7)); }
 
 }  // namespace
 

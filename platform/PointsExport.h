@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 #include "platform/WholeFile.h"
 
 class BackgroundWork;

@@ -15,6 +15,8 @@
 #include "numerics/Job.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
 #include "ui/Texts.h"
 
 namespace {

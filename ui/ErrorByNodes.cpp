@@ -6,26 +6,20 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
-#include <charconv>
 
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
 #include "ui/ChartCommands.h"
 #include "ui/ErrorLine.h"
 #include "ui/SourceFunc.h"
-#include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
 #include "ui/Texts.h"
 
 namespace {
 
 // The fewest digits that read back to `value`, with the regional separator.
-QString Exact(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    for (char* c = text; c != end; ++c)
-        if (*c == '.') *c = DecimalSeparator();
-    return QString::fromLatin1(text, end - text);
-}
+QString Exact(double value) { return QString::fromStdString(ShortestDoubleText(value)); }
 
 }  // namespace
 

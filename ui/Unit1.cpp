@@ -24,6 +24,7 @@
 #include "ui/Samples.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 #include "ui/Texts.h"
 
 namespace {
