@@ -37,6 +37,9 @@ private:
     QCPGraph* graph_;
 };
 
+// Makes `axis` logarithmic, its ticks at powers of ten written as such.
+void SetLogarithmic(QCPAxis* axis);
+
 class Chart : public QCustomPlot {
     Q_OBJECT
     Q_PROPERTY(QString title READ title WRITE setTitle)

@@ -7,11 +7,14 @@ add_library(platform_qt STATIC
   MessageBoxes.cpp
   Controls.cpp
   Chart.cpp
+  ChartView.cpp
   ChartReadout.cpp
   ChartMenu.cpp
   ChartExport.cpp
   Marks.cpp
   Series.cpp
+  SeriesStorage.cpp
+  SeriesGraph.cpp
   Background.cpp
   KeptInput.cpp
   Accessible.cpp

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/Background.h"
+#include "platform/Chart.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "numerics/Job.h"
 #include "ui/SourceFunc.h"
@@ -68,12 +69,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
 
     // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
     Chart->setLocale(QLocale::c());
-    for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
-        axis->setNumberFormat(QStringLiteral("eb"));
-        axis->setNumberPrecision(0);
-    }
+    for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) SetLogarithmic(axis);
     Chart->xAxis->setLabel(QStringLiteral("M"));
     Chart->yAxis->setLabel(QStringLiteral("Погрешность"));
     auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape) {
