@@ -127,14 +127,11 @@ void BackgroundWork::SetDone(uint64_t done) {
     }
 }
 
-void BackgroundWork::ThrowIfCancelled() const {
-    if (job_.cancel.load()) throw ECancelled();
-}
-
-void BackgroundWork::Start(std::function<void()> work) {
-    ThrowIfCancelled();
+void BackgroundWork::Start(std::function<void()> work, uint64_t progressBase) {
+    job_.ThrowIfCancelled();
     WaitForWorker();  // the piece before has wholly ended
     fault_ = nullptr;
+    job_.base.store(progressBase, std::memory_order_relaxed);
     ended_.store(false, std::memory_order_relaxed);
     StartOnWorker([this, work = std::move(work)] {
         std::exception_ptr fault;
@@ -180,7 +177,7 @@ void BackgroundWork::Wake() { wakeTarget_->Wake(); }
 
 void BackgroundWork::WaitOnWorker(const std::function<bool()>& ready) {
     job_.changed.Wait([&] { return job_.cancel.load() || ready(); });
-    ThrowIfCancelled();
+    job_.ThrowIfCancelled();
 }
 
 void BackgroundWork::WakeWorker() { job_.changed.Raise(); }
@@ -189,7 +186,7 @@ void BackgroundWork::Finish() {
     WaitUntil([] { return false; });
     std::exception_ptr fault = std::move(fault_);
     if (fault) std::rethrow_exception(fault);
-    ThrowIfCancelled();
+    job_.ThrowIfCancelled();
 }
 
 void BackgroundWork::ShowBox() {

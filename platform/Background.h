@@ -36,15 +36,17 @@ public:
     // Runs `work` on the worker thread under this command's job (see Job.h)
     // and waits for it; rethrows what it threw. Throws ECancelled once the
     // user has cancelled.
+    // `progressBase`: what the command's pieces before this one counted;
+    // the work's own progress (ReportProgress) counts on from there.
     template <typename Work>
-    auto Run(Work&& work) -> decltype(work()) {
+    auto Run(Work&& work, uint64_t progressBase = 0) -> decltype(work()) {
         using Result = decltype(work());
         if constexpr (std::is_void_v<Result>) {
-            Start([&] { work(); });
+            Start([&] { work(); }, progressBase);
             Finish();
         } else {
             Result result{};
-            Start([&] { result = work(); });
+            Start([&] { result = work(); }, progressBase);
             Finish();
             return result;
         }
@@ -53,7 +55,7 @@ public:
     // The two halves of Run, so that the window's thread can do its own part
     // of the command while the work runs: Start begins `work`, Finish waits
     // for it. One piece of work at a time.
-    void Start(std::function<void()> work);
+    void Start(std::function<void()> work, uint64_t progressBase = 0);
     void Finish();
     // On the window's thread: waits as Finish does, but only until `ready()`
     // holds or the work has ended; Finish then tells how it ended. The work
@@ -77,8 +79,6 @@ public:
 
     // Progress the window's thread counted itself: what it has shown.
     void SetDone(uint64_t done);
-    // Throws ECancelled when the user has cancelled.
-    void ThrowIfCancelled() const;
 
     // How long a chart should wait before it redraws, given the time since
     // its last redraw; 0 when it may redraw now. While a command runs, its

@@ -48,7 +48,8 @@ private:
 
 // The whole table in memory, for the clipboard: formatted on the worker
 // under `work`, with its progress in rows and Cancel. An allocation that
-// fails throws EOutOfMemory.
+// fails throws std::bad_alloc, which the error box tells as a shortage of
+// memory.
 QByteArray TableText(BackgroundWork& work, const TextTable& table);
 
 // Writes the table to `path` as it is formatted, whole or not at all (a

@@ -1,14 +1,12 @@
 #include "ui/ChartCommands.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
-#include <QMimeData>
 
 #include "platform/Application.h"
 #include "platform/Background.h"
+#include "platform/Clipboard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/WholeFile.h"
 #include "ui/Texts.h"
@@ -79,10 +77,7 @@ void CopyChartPoints(Chart* chart) {
         BackgroundWork work(chart->window(), QStringLiteral("Копирование точек…"), table.Rows(), ProgressBoxTexts());
         text = TableText(work, table);
     }
-    auto* mime = new QMimeData;
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), text);
-    mime->setData(QStringLiteral("text/plain"), text);
-    QApplication::clipboard()->setMimeData(mime);
+    PutTextOnClipboard(text);
 }
 
 void SaveChartPoints(Chart* chart, const QString& path) {

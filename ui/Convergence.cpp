@@ -12,6 +12,7 @@
 
 #include "platform/Background.h"
 #include "platform/Chart.h"
+#include "platform/Clipboard.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "numerics/Job.h"
 #include "ui/SourceFunc.h"
@@ -115,10 +116,7 @@ void TConvergenceForm::Run() {
             std::optional<Extended> integral;
             std::string fault;
             try {
-                integral = work.Run([&, done] {
-                    CurrentJob()->base.store(done);
-                    return GaussIntegral(M, SourceFunc, A_, B_);
-                });
+                integral = work.Run([&] { return GaussIntegral(M, SourceFunc, A_, B_); }, done);
             } catch (const EMathError& e) {
                 fault = ErrorBoxText(e.what());
             }
@@ -220,7 +218,7 @@ QString TConvergenceForm::TableText() const {
     return text;
 }
 
-void TConvergenceForm::CopyTable() { QApplication::clipboard()->setText(TableText()); }
+void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }
 
 void ShowConvergence(QWidget* owner, Extended A, Extended B, int M) {
     auto* window = new TConvergenceForm(owner, A, B, M);

@@ -1,14 +1,12 @@
 #include "ui/ErrorByNodes.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
 
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
+#include "platform/Clipboard.h"
 #include "ui/ChartCommands.h"
 #include "ui/ErrorLine.h"
 #include "ui/SourceFunc.h"
@@ -59,7 +57,7 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
         const int row = n - kFirstN;
         const uint64_t before = samples * uint64_t(row);
         try {
-            const LargestError e = work.Run([&] { return MaxSampleError(SourceFunc, A, B, n, M, before); });
+            const LargestError e = work.Run([&] { return MaxSampleError(SourceFunc, A, B, n, M, 0); }, before);
             Series1->AddXY(n, e.value);
             if (n == fieldN) FieldN->SetPoints({{double(n), e.value}});
             Table->item(row, 1)->setText(ErrorLine::ErrorText(e.value));
@@ -85,10 +83,6 @@ QByteArray TErrorByNodes::TableText() const {
 }
 
 void TErrorByNodes::CopyTable() {
-    auto* mime = new QMimeData;
-    const QByteArray table = TableText();
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), table);
-    mime->setData(QStringLiteral("text/plain"), table);
-    QApplication::clipboard()->setMimeData(mime);
+    PutTextOnClipboard(TableText());
 }
 
