@@ -48,39 +48,46 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
             first += c.count;
         }
     };
-    for (uint64_t first = 0;;) {
-        work.Start([produce, first] { produce(first); });
-        for (;;) {
-            const Chunk* const taken = chunks.ToEmpty();
-            if (!taken) {
-                work.Finish();  // rethrows what ended the work
-                return;
-            }
-            const Chunk& c = *taken;
-            // Waking this thread may have taken the core from the worker just
-            // before it starts the next chunk; let it start first.
-            std::this_thread::yield();
-            if (function) function->AddPoints(c.f.data(), c.done);
-            if (polynomial) polynomial->AddPoints(c.p.data(), c.done);
-            if (error) error->AddPoints(c.e.data(), c.done);
-            uint64_t s = c.first + c.done;
-            const bool clean = c.done == c.count;
-            chunks.Emptied();
-            if (!clean) {
-                work.Finish();  // the worker stopped at this chunk
-                stepByStep(uint32_t(s));
-                ++s;
-            }
-            work.SetDone(s);
-            if (s >= count) {
-                if (clean) work.Finish();
-                return;
-            }
-            if (!clean) {
-                first = s;  // on after the sample done step by step
-                break;
+    // The worker reads `plan` and the chunks, which go with this call: a
+    // fault on this thread ends its work first.
+    try {
+        for (uint64_t first = 0;;) {
+            work.Start([produce, first] { produce(first); });
+            for (;;) {
+                const Chunk* const taken = chunks.ToEmpty();
+                if (!taken) {
+                    work.Finish();  // rethrows what ended the work
+                    return;
+                }
+                const Chunk& c = *taken;
+                // Waking this thread may have taken the core from the worker just
+                // before it starts the next chunk; let it start first.
+                std::this_thread::yield();
+                if (function) function->AddPoints(c.f.data(), c.done);
+                if (polynomial) polynomial->AddPoints(c.p.data(), c.done);
+                if (error) error->AddPoints(c.e.data(), c.done);
+                uint64_t s = c.first + c.done;
+                const bool clean = c.done == c.count;
+                chunks.Emptied();
+                if (!clean) {
+                    work.Finish();  // the worker stopped at this chunk
+                    stepByStep(uint32_t(s));
+                    ++s;
+                }
+                work.SetDone(s);
+                if (s >= count) {
+                    if (clean) work.Finish();
+                    return;
+                }
+                if (!clean) {
+                    first = s;  // on after the sample done step by step
+                    break;
+                }
             }
         }
+    } catch (...) {
+        work.Stop();
+        throw;
     }
 }
 
@@ -103,18 +110,12 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
     const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (lines * sizeof(QCPGraphData)), INT_MAX);
     const uint64_t count = std::min(plan.Count(), fit);
     if (count < plan.Count()) work.LimitTotal(count, StopsShort(count));
-    try {
-        function->Reserve(count);
-        polynomial->Reserve(count);
-        if (error) error->Reserve(count);
-        Stream(work, plan, count, function, polynomial, error, stepByStep);
-    } catch (...) {
-        // The worker reads `plan`, which goes with this call. Memory that
-        // ran short before the budget is told as the budget's shortage is
-        // (Application.cpp); the points so far stay.
-        work.Stop();
-        throw;
-    }
+    function->Reserve(count);
+    polynomial->Reserve(count);
+    if (error) error->Reserve(count);
+    // Memory that runs short before the budget is told as the budget's
+    // shortage is (Application.cpp); the points so far stay.
+    Stream(work, plan, count, function, polynomial, error, stepByStep);
     if (count < plan.Count()) throw EOutOfMemory();
 }
 
