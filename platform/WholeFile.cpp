@@ -1,18 +1,12 @@
 #include "platform/WholeFile.h"
 
+#include "platform/QtInternals.h"
+
 #include <QSaveFile>
-#include <QtGlobal>
 
 #include <cerrno>
 
 #include <unistd.h>
-
-namespace {
-
-// As the file device words it, in the interface's language.
-QString SystemReason(int error) { return qt_error_string(error); }
-
-}  // namespace
 
 // Passes the writes on to the temporary file and remembers the first that
 // failed: the file device buffers, so a failure may show only in a later
@@ -60,7 +54,7 @@ void WholeFile::Commit() {
     if (sink.failure.isEmpty() && (!sink.file.flush() || sink.file.error() != QFileDevice::NoError))
         sink.Failed(sink.file.errorString());
     if (sink.failure.isEmpty() && fsync(sink.file.handle()) != 0 && errno != EINVAL && errno != EROFS)
-        sink.Failed(SystemReason(errno));
+        sink.Failed(SystemErrorText(errno));
     if (!sink.failure.isEmpty()) Fail(sink.failure);
     sink.close();
     if (!sink.file.commit()) {

@@ -22,6 +22,7 @@ add_library(platform_qt STATIC
   Termination.cpp
   PointsExport.cpp
   Clipboard.cpp
+  QtInternals.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 target_include_directories(platform_qt PUBLIC ${CMAKE_BINARY_DIR}/layers/platform)

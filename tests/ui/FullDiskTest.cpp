@@ -7,6 +7,7 @@
 
 #include "SmallDisk.h"
 #include "UiTest.h"
+#include "platform/QtInternals.h"
 
 class FullDiskTest : public WindowTest {
     Q_OBJECT
@@ -39,7 +40,7 @@ private slots:
         QVERIFY(disk.Fill());
         const QStringList before = disk.Listing();
         const QString path = disk.Path(name);
-        const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, qt_error_string(ENOSPC));
+        const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, SystemErrorText(ENOSPC));
         QString message;
         try {
             SaveChartImage(fx->Chart1(), path);
