@@ -4,9 +4,23 @@
 
 #include <QSaveFile>
 
+#include <atomic>
 #include <cerrno>
 
 #include <unistd.h>
+
+namespace {
+
+std::atomic<WholeFile::SyncCall> g_sync{nullptr};
+
+int Sync(int fd) {
+    const WholeFile::SyncCall sync = g_sync.load();
+    return sync ? sync(fd) : fsync(fd);
+}
+
+}  // namespace
+
+void WholeFile::SetSyncCall(SyncCall sync) { g_sync = sync; }
 
 // Passes the writes on to the temporary file and remembers the first that
 // failed: the file device buffers, so a failure may show only in a later
@@ -53,7 +67,7 @@ void WholeFile::Commit() {
     // the old one: the commit itself would not tell a failed flush.
     if (sink.failure.isEmpty() && (!sink.file.flush() || sink.file.error() != QFileDevice::NoError))
         sink.Failed(sink.file.errorString());
-    if (sink.failure.isEmpty() && fsync(sink.file.handle()) != 0 && errno != EINVAL && errno != EROFS)
+    if (sink.failure.isEmpty() && Sync(sink.file.handle()) != 0 && errno != EINVAL && errno != EROFS)
         sink.Failed(SystemErrorText(errno));
     if (!sink.failure.isEmpty()) Fail(sink.failure);
     sink.close();

@@ -46,6 +46,11 @@ public:
     // reason of the write that failed where there was one.
     [[noreturn]] void Fail(const QString& reason);
 
+    // The call that takes a file's writes to the disk, fsync unless a test
+    // puts another in its place; null puts fsync back.
+    using SyncCall = int (*)(int fd);
+    static void SetSyncCall(SyncCall sync);
+
     // The failure's text: the path and `reason` in texts.failed.
     QString FailureText(const QString& reason) const;
     const FileTexts& Texts() const { return texts_; }
