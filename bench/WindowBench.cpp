@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
@@ -127,7 +128,8 @@ BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
 constexpr size_t kBig = 10'000'000;
 
-void Redraw(benchmark::State& state) {
+// Both lines with ten million points of f over [4, 7], fitted.
+Chart* FillBoth() {
     for (LineSeries* series : {g_form->Series1, g_form->Series2}) {
         series->Clear();
         series->Reserve(kBig);
@@ -140,12 +142,40 @@ void Redraw(benchmark::State& state) {
     }
     Chart* chart = Get<Chart>("Chart1");
     chart->FitAll();
+    return chart;
+}
+
+void Redraw(benchmark::State& state) {
+    Chart* chart = FillBoth();
     for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
     const double bytes =
         double(g_form->Series1->Capacity() + g_form->Series2->Capacity()) * sizeof(QCPGraphData) / kBig;
     state.counters["bytes_per_sample"] = bytes;
 }
 BENCHMARK(Redraw)->Name("Chart/redraw/1e7 points per series")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The readout following the mouse across the plot, one column a move, with
+// the window painted after each: the slowest move is what the user feels
+// (at most 100 ms).
+void ReadoutMove(benchmark::State& state) {
+    Chart* chart = FillBoth();
+    chart->replot(QCustomPlot::rpImmediateRefresh);
+    const QRect plot = chart->axisRect()->rect();
+    const int mid = plot.center().y();
+    double slowest = 0;
+    for (auto _ : state) {
+        for (int column = plot.left() + 1; column < plot.right(); column += 7) {
+            const auto start = std::chrono::steady_clock::now();
+            QMouseEvent move(QEvent::MouseMove, QPointF(column, mid), chart->mapToGlobal(QPointF(column, mid)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(chart, &move);
+            QCoreApplication::processEvents();
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(ReadoutMove)->Name("Chart/readout/1e7 points per series")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Ten million points into a reserved series in the command's chunks, from
 // either end: the time and the storage it takes.

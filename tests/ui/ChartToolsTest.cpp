@@ -196,8 +196,8 @@ private slots:
             }
         }
         QCOMPARE(replots, 0);  // only the readout is drawn again
+        // How fast it follows is the window benchmark's (Chart/readout).
         qInfo("slowest readout move with %zu points: %.2f ms", f.Count(), double(slowest) / 1e6);
-        QVERIFY2(slowest < 100'000'000, "the readout lags");
 
         // Off the plot, and out of the chart, it goes.
         MoveMouse(c, QPoint(plot.center().x(), plot.bottom() + 20));

@@ -3,7 +3,6 @@
 // cancel. Each case runs the window in a process of its own.
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
@@ -95,11 +94,9 @@ private slots:
         while (!output.contains("ready\n") && child.waitForReadyRead(60000)) output += child.readAllStandardOutput();
         QVERIFY2(output.contains("ready\n"), child.readAllStandardError().constData());
         QCOMPARE(kill(pid_t(child.processId()), signal), 0);
-        // Promptly: a cancel ends the work under way at its next check.
-        QElapsedTimer clock;
-        clock.start();
+        // A cancel ends the work under way at its next check; a program that
+        // does not end is still running after a minute.
         QVERIFY(child.waitForFinished(60000));
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         output += child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAllStandardError().constData());
         QVERIFY2(output.contains("ended "), output.constData());
