@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Checks of the installed program, run by ctest:
-#   installed.sh tree PREFIX BUILD_DIR CMAKE   install into PREFIX and check every file
-#   installed.sh starts-offscreen PREFIX       the executable starts and keeps running
-#   installed.sh starts-x11 PREFIX             on a virtual X display the window appears and Alt+C closes it
-#   installed.sh package OUT_DIR BUILD_DIR      the Debian package builds, carries its dependencies and passes lintian
+# Checks of the installed program, run by ctest, by the Debian package's
+# autopkgtest (debian/tests/, PREFIX /usr) and by scripts/package:
+#   installed.sh tree PREFIX BUILD_DIR CMAKE    install into PREFIX and check every file
+#   installed.sh files PREFIX                   check every file installed under PREFIX
+#   installed.sh starts-offscreen PREFIX [DIR]  the executable starts and keeps running
+#   installed.sh starts-x11 PREFIX [DIR]        on a virtual X display the window appears and Alt+C closes it
+#   installed.sh deb FILE                       the Debian package carries its dependencies and a stripped executable
+# The program starts from DIR, or from an empty folder of its own.
 set -uo pipefail
 
 app_id=org.example.NewtonGauss
@@ -18,6 +21,11 @@ tree() {
   local prefix=$1 build=$2 cmake=$3
   rm -rf "$prefix"
   "$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+  files "$prefix"
+}
+
+files() {
+  local prefix=$1
   local files=(
     bin/newton-gauss
     share/applications/$app_id.desktop
@@ -52,13 +60,14 @@ tree() {
   echo "installed under $prefix: ${#files[@]} files"
 }
 
-# Runs the installed executable from an empty folder of its own, with the
-# environment a desktop session gives it (a private runtime folder, a UTF-8
-# locale) and nothing of the build tree's.
+# Runs the installed executable from $start_dir, or else from an empty folder
+# of its own, with the environment a desktop session gives it (a private
+# runtime folder, a UTF-8 locale) and nothing of the build tree's.
+start_dir=
 run_installed() {
   local prefix=$1; shift
   local dir; dir=$(mktemp -d)
-  (cd "$dir" && env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 XDG_RUNTIME_DIR="$dir" "$@" "$prefix/bin/newton-gauss")
+  (cd "${start_dir:-$dir}" && env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 XDG_RUNTIME_DIR="$dir" "$@" "$prefix/bin/newton-gauss")
   local rc=$?
   rm -rf "$dir"
   return $rc
@@ -76,12 +85,11 @@ starts_offscreen() {
   # Qt warns on stderr when it misses a plugin, a font or a translation.
   [[ ! -s "$log" ]] || { rm -f "$log"; fail "newton-gauss wrote to its output"; }
   rm -f "$log"
-  echo "newton-gauss ran on the offscreen platform until stopped"
+  echo "newton-gauss ran on the offscreen platform from ${start_dir:-an empty folder} until stopped"
 }
 
 starts_x11() {
-  local prefix=$1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" x11-session "$prefix"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" x11-session "$@"
 }
 
 # Inside the virtual display: wait for the window, close it by its own key.
@@ -105,14 +113,12 @@ x11_session() {
   # The menu entry's StartupWMClass lets the desktop match the window to it.
   [[ "$class" == *'"newton-gauss"'* ]] || fail "WM_CLASS $class does not name newton-gauss"
   rm -f "$log"
-  echo "the window appeared and Alt+C closed it with status 0"
+  echo "the window appeared from ${start_dir:-an empty folder} and Alt+C closed it with status 0"
 }
 
-package() {
-  local out=$1 build=$2
-  rm -rf "$out"
-  cpack -G DEB -B "$out" --config "$build/CPackConfig.cmake" >/dev/null || fail "cpack"
-  local deb; deb=$(ls "$out"/newton-gauss_*.deb) || fail "no package in $out"
+deb() {
+  local deb=$1
+  [[ -f "$deb" ]] || fail "no package $deb"
   local depends; depends=$(dpkg-deb -f "$deb" Depends)
   echo "Depends: $depends"
   # The libraries come from the executable's links, by the names of the
@@ -134,19 +140,18 @@ package() {
   local bytes; bytes=$(find "$stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
   rm -rf "$stage"
   (( $(dpkg-deb -f "$deb" Installed-Size) * 1024 >= bytes )) || fail "Installed-Size is below the $bytes bytes of the files"
-  if command -v lintian >/dev/null; then
-    local rc=0
-    lintian --fail-on error,warning --display-info "$deb" || rc=$?
-    [[ $rc -eq 0 ]] || fail "lintian found errors or warnings"
-  fi
-  echo "$deb: built and checked"
+  echo "$deb: checked"
 }
 
 case "${1:-}" in
+  starts-offscreen|starts-x11|x11-session) start_dir=${3:-} ;;
+esac
+case "${1:-}" in
   tree) shift; tree "$@" ;;
+  files) shift; files "$@" ;;
   starts-offscreen) shift; starts_offscreen "$@" ;;
   starts-x11) shift; starts_x11 "$@" ;;
   x11-session) shift; x11_session "$@" ;;
-  package) shift; package "$@" ;;
-  *) echo "usage: $0 tree|starts-offscreen|starts-x11 ..." >&2; exit 2 ;;
+  deb) shift; deb "$@" ;;
+  *) echo "usage: $0 tree|files|starts-offscreen|starts-x11|deb ..." >&2; exit 2 ;;
 esac
