@@ -3,12 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "numerics/Extended.h"
-
-class EOutOfMemory : public Exception {
-public:
-    EOutOfMemory() : Exception("Out of memory") {}
-};
+#include "numerics/Exceptions.h"
 
 // What bounds the memory of this process, as the system tells it now; a
 // bound the system does not set is kNoBound.
