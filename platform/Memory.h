@@ -23,8 +23,8 @@ MemoryBounds ReadMemoryBounds();
 uint64_t GroupMemoryLeft(const std::string& procRoot = "/proc", const std::string& fsRoot = "");
 
 // The budget for one command's data: the least of half the machine's
-// memory and what each bound leaves, less room for the rest of the
-// program. `held` bytes the command's own storage holds already count as
+// memory and what each bound leaves, less what the rest of the program
+// needs. `held` bytes the command's own storage holds already count as
 // free: it gives them up before it takes more.
 uint64_t BudgetOf(const MemoryBounds& bounds, uint64_t held);
 
