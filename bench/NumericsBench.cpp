@@ -51,7 +51,7 @@ BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 void SamplesBaseline(benchmark::State& state) {
     const Nodes nodes(4, 7, MaxNodes);
     for (auto _ : state) {
-        literal::Points points;
+        literal::SampleLines points;
         literal::Samples(SourceFunc, 4, 7, MaxNodes, kSteps, nodes.X, nodes.Y, points);
         benchmark::DoNotOptimize(points.y2.data());
     }

@@ -13,41 +13,13 @@
 #include <exception>
 #include <string>
 
+#include "numerics/Exceptions.h"
+
 using Extended = long double;
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(Extended) >= 10,
               "Extended must be the x87 80-bit format");
 
 using TRealFunc = Extended (*)(Extended);
-
-// Base of every fault the program reports in its error box.
-class Exception : public std::exception {
-public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
-};
-
-class EMathError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-class EInvalidOp : public EMathError {
-public:
-    EInvalidOp() : EMathError("Invalid floating point operation") {}
-};
-
-class EZeroDivide : public EMathError {
-public:
-    EZeroDivide() : EMathError("Floating point division by zero") {}
-};
-
-class EOverflow : public EMathError {
-public:
-    EOverflow() : EMathError("Floating point overflow") {}
-};
 
 // Rounding to nearest, 64-bit significand, exceptions masked, flags clear.
 // Call once per thread before any arithmetic of the program.

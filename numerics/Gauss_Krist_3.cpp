@@ -37,7 +37,7 @@ constexpr int64_t kBlock = 16384;  // subintervals per block
 constexpr int64_t kGrab = 256;    // subintervals a thread takes at a time
 constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a second thread
 
-// Subintervals [k, n) one by one from `state`, progress told after each block.
+// Subintervals [k, n) one by one from `state`, progress reported after each block.
 GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState state) {
     while (k < n) {
         const int64_t end = std::min(n, (k / kBlock + 1) * kBlock);
@@ -58,7 +58,7 @@ class Pipeline {
 public:
     Pipeline(const FunctionKernels& F, Extended h) : F_(F), h_(h), d_((h / 2) * kGaussNode) {}
 
-    GaussState Run(int64_t n, GaussState state) {
+    GaussState SumSubintervals(int64_t n, GaussState state) {
         n_ = n;
         blocks_ = (n + kBlock - 1) / kBlock;
         m_ = state.m;
@@ -153,13 +153,13 @@ private:
     Extended values_[2][3 * kBlock];
 };
 
-// The rule's ends around the subintervals that `run` takes from the first
+// The rule's ends around the subintervals that `sum` takes from the first
 // midpoint's state.
-template <class Run>
-Extended Integral(int n, Extended A, Extended B, const Run& run) {
+template <class Sum>
+Extended Integral(int n, Extended A, Extended B, const Sum& sum) {
     const Extended h = fpu::Div(fpu::Sub(B, A), n);
     GaussState state{fpu::Add(fpu::Div(h, 2), A), 0};
-    if (n > 0) state = run(h, state);
+    if (n > 0) state = sum(h, state);
     return fpu::Div(fpu::Mul(fpu::Mul(h, kGaussOuterWeight), state.S), kGaussOuterDivisor);
 }
 
@@ -175,6 +175,7 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
 }
 
 Extended GaussIntegral(int n, const FunctionKernels& F, Extended A, Extended B) {
-    return Integral(n, A, B,
-                    [&](Extended h, GaussState state) { return std::make_unique<Pipeline>(F, h)->Run(n, state); });
+    return Integral(n, A, B, [&](Extended h, GaussState state) {
+        return std::make_unique<Pipeline>(F, h)->SumSubintervals(n, state);
+    });
 }

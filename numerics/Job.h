@@ -4,15 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "numerics/Exceptions.h"
 #include "numerics/Extended.h"
 #include "numerics/Parallel.h"
-
-// Thrown when the user stops a command; it ends the command as a fault
-// would, but nothing shows it.
-class ECancelled : public Exception {
-public:
-    ECancelled() : Exception("Cancelled") {}
-};
 
 struct Job {
     std::atomic<bool> cancel{false};

@@ -71,7 +71,7 @@ QString Application::Title() {
 void Application::HandleException(const std::exception& e) {
     // A command the user cancelled ends like a fault, but silently.
     if (dynamic_cast<const ECancelled*>(&e)) return;
-    // Memory that ran short anywhere is told as the command's own shortage is.
+    // Memory that ran short anywhere is reported as the command's own shortage is.
     if (dynamic_cast<const std::bad_alloc*>(&e)) {
         ShowErrorBox(QString::fromStdString(ErrorBoxText(EOutOfMemory().what())));
         return;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "platform/Application.h"
-#include "platform/KeptInput.h"
 #include "numerics/Parallel.h"
 
 namespace {
@@ -20,8 +19,6 @@ std::atomic<int> g_delay{500};
 BackgroundWork* g_running = nullptr;  // the command under way; the window's thread only
 
 }  // namespace
-
-BackgroundWork* BackgroundWork::Running() { return g_running; }
 
 // Ends the loop the window's thread waits in when the worker writes to its
 // eventfd: the worker calls no Qt code, whose own locks a thread checker
@@ -60,6 +57,7 @@ BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t to
     (void)hooked;
     clock_.start();
     g_running = this;
+    KeptInput::Instance().SetCommand(this);
 }
 
 BackgroundWork::~BackgroundWork() {
@@ -68,9 +66,10 @@ BackgroundWork::~BackgroundWork() {
     job_.Cancel();
     WaitForWorker();
     g_running = nullptr;
+    KeptInput::Instance().SetCommand(nullptr);
     box_.reset();
     focus_.reset();
-    // What was kept is handled once the handler has returned and the focus
+    // What was queued is handled once the handler has returned and the focus
     // has moved as the command moves it.
     if (closeWindow_) {
         KeptInput::Instance().Drop();
@@ -164,7 +163,7 @@ void BackgroundWork::WaitUntil(const std::function<bool()>& ready) {
     for (;;) {
         if (!box_ && clock_.elapsed() >= g_delay) ShowBox();
         if (ended_.load(std::memory_order_acquire) || ready()) break;
-        // The window paints; its input is kept (KeptInput).
+        // The window paints; its input is queued (KeptInput).
         waiting_ = &loop;
         timer.start(box_ ? 100 : int(std::max<qint64>(1, g_delay - clock_.elapsed())));
         loop.exec();

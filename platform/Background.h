@@ -1,6 +1,6 @@
 #pragma once
 // Long work of a command on the worker thread (Parallel.h). The window keeps
-// painting; its input is kept while the command runs and handled in order
+// painting; its input is queued while the command runs and handled in order
 // once it has ended, as it would be for a command that runs on the window's
 // thread. After about half a second a progress box shows what runs, how far
 // it is, the time left, and Cancel.
@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "numerics/Job.h"
+#include "platform/KeptInput.h"
 #include "platform/MessageBoxes.h"
 
 // The progress box's texts, given by the window that runs the command.
@@ -24,7 +25,7 @@ struct ProgressTexts {
     std::function<QString(int64_t seconds)> timeLeft;  // the line of the time left
 };
 
-class BackgroundWork {
+class BackgroundWork : private RunningCommand {
 public:
     // `what` names the command in the box; `total` is the amount of work the
     // progress counts up to.
@@ -95,13 +96,14 @@ public:
     static void SetDelay(int milliseconds);
 
 private:
-    friend class KeptInput;
-    static BackgroundWork* Running();  // the command under way, if any
-    void Cancel();
-    // Cancels and closes the window after the command, as its close control does.
-    void CancelAndClose();
-    // Gives the box the keyboard, as a modal box has it.
-    void ActivateBox();
+    // What the queued input asks of the command under way (KeptInput.h).
+    QWidget* Window() const override { return window_.data(); }
+    const QWidget* Box() const override { return box_.get(); }
+    void Cancel() override;
+    void CancelAndClose() override;
+    void ActivateBox() override;
+    bool BoxAwaitsKeyboard() const override { return activateBox_; }
+    void SetBoxAwaitsKeyboard(bool awaits) override { activateBox_ = awaits; }
     void ShowBox();
     void UpdateBox();
     QString Label(const QString& timeLeft) const;

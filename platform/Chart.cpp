@@ -59,7 +59,7 @@ void Chart::setTitle(const QString& text) { title_->setText(text); }
 
 LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QString& readoutName,
                              const QString& columnName, ValueAxis axis) {
-    series_.push_back(new LineSeries(this, title, color, readoutName, axis));
+    series_.push_back(new LineSeries(this, this, title, color, readoutName, axis));
     columnNames_ << (columnName.isEmpty() ? title : columnName);
     legend->setMaximumSize(legend->minimumOuterSizeHint());
     auto* mark = new QCPItemTracer(this);
@@ -82,7 +82,7 @@ LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QS
 }
 
 MarkSeries* Chart::AddMarks(const QString& title, const QColor& color, ValueAxis axis) {
-    markSeries_.push_back(std::unique_ptr<MarkSeries>(new MarkSeries(this, title, color, axis)));
+    markSeries_.push_back(std::unique_ptr<MarkSeries>(new MarkSeries(this, this, title, color, axis)));
     return markSeries_.back().get();
 }
 

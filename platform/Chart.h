@@ -8,6 +8,7 @@
 
 #include "numerics/Extended.h"
 #include "platform/PointsExport.h"
+#include "platform/Marks.h"
 #include "platform/Series.h"
 
 #include <cstddef>
@@ -18,29 +19,10 @@
 class QAction;
 class QMenu;
 
-// Points marked with circles and no line, such as a table's nodes. They
-// show only when asked, and are not in the readout or the copied points.
-class MarkSeries {
-public:
-    void SetPoints(const std::vector<Point>& points);
-    // Drawn, and named in the legend, or neither.
-    void SetShown(bool shown);
-    bool Shown() const;
-    size_t Count() const;
-    Point At(size_t i) const;
-    QCPGraph* Graph() const { return graph_; }
-
-private:
-    friend class Chart;
-    MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis);
-    Chart* chart_;
-    QCPGraph* graph_;
-};
-
 // Makes `axis` logarithmic, its ticks at powers of ten written as such.
 void SetLogarithmic(QCPAxis* axis);
 
-class Chart : public QCustomPlot {
+class Chart : public QCustomPlot, private SeriesHost {
     Q_OBJECT
     Q_PROPERTY(QString title READ title WRITE setTitle)
 public:
@@ -117,14 +99,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    friend class LineSeries;
-    friend class MarkSeries;
-    void LegendChanged();
-    void ShownChanged();
+    void LegendChanged() override;
+    void ShownChanged() override;
     void FitLogarithmic(const LineSeries* s);
     void BuildReadout();
     void BuildMenu();
-    void PointsChanged();
+    void PointsChanged() override;
     void ShowReadout(const QPoint& pos);
     void ShowReadoutAt(size_t i, QPoint pos);
     void OpenMenuFromKeyboard();

@@ -35,7 +35,7 @@ void Chart::BuildReadout() {
 namespace {
 
 // The readout's number: 7 significant digits, the program's decimal separator.
-QString Number(double value) { return QString::fromStdString(RoundedDoubleText(value, 7)); }
+QString ReadoutNumber(double value) { return QString::fromStdString(RoundedDoubleText(value, 7)); }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void Chart::ShowReadoutAt(size_t i, QPoint pos) {
         pos = QPoint(int(px), int(py));
     }
 
-    QString text = QStringLiteral("x = ") + Number(first->X(i));
+    QString text = QStringLiteral("x = ") + ReadoutNumber(first->X(i));
     std::vector<const LineSeries*> shown;
     std::vector<double> ys;
     for (size_t k = 0; k < series_.size(); ++k) {
@@ -89,11 +89,11 @@ void Chart::ShowReadoutAt(size_t i, QPoint pos) {
         shown.push_back(s);
         ys.push_back(s->Y(i));
     }
-    for (size_t k = 0; k < ys.size(); ++k) text += u'\n' + shown[k]->ReadoutName() + QStringLiteral(" = ") + Number(ys[k]);
+    for (size_t k = 0; k < ys.size(); ++k) text += u'\n' + shown[k]->ReadoutName() + QStringLiteral(" = ") + ReadoutNumber(ys[k]);
     // Two lines: how far apart they are.
     if (ys.size() == 2 && shown[0]->Axis() == ValueAxis::Left && shown[1]->Axis() == ValueAxis::Left)
         text += QStringLiteral("\n|%1 − %2| = ").arg(shown[0]->ReadoutName(), shown[1]->ReadoutName()) +
-                Number(std::abs(ys[0] - ys[1]));
+                ReadoutNumber(std::abs(ys[0] - ys[1]));
     readout_->setText(text);
 
     // Up and right of the pointer, turned over where the plot ends.

@@ -241,7 +241,7 @@ private:
 };
 
 // Fits the client area so that the frame keeps the wanted outer size, once
-// the window manager has told the frame's extent.
+// the window manager has reported the frame's extent.
 class FrameFitter : public QObject {
 public:
     FrameFitter(QWidget* window, QSize outer, Anchors* anchors)

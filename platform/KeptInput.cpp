@@ -10,7 +10,6 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
-#include "platform/Background.h"
 #include "platform/Controls.h"
 #include "platform/QtInternals.h"
 
@@ -67,19 +66,19 @@ void GiveFocusByMouse(QWidget* control, QPointF pos, Qt::FocusPolicy policy) {
 }  // namespace
 
 bool KeptInput::Take(QObject* receiver, QEvent* event) {
-    BackgroundWork* work = BackgroundWork::Running();
-    // Between commands, input for the window of the kept input joins it
+    RunningCommand* work = command_;
+    // Between commands, input for the window of the queued input joins it
     // until it has been handled; what is handled from it goes through.
     if (!work && (queue_.empty() || delivering_)) return false;
-    QWidget* window = work ? work->window_.data() : queue_.back().window.data();
+    QWidget* window = work ? work->Window() : queue_.back().window.data();
     const QEvent::Type type = event->type();
     auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
-    const QWidget* box = work ? work->box_.get() : nullptr;
+    const QWidget* box = work ? work->Box() : nullptr;
     const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
     const bool inWindow = window && widget && widget->window() == window;
     switch (type) {
         case QEvent::ShortcutOverride:
-            // No shortcut fires now; the key is kept instead.
+            // No shortcut fires now; the key is queued instead.
             if (!work && !inWindow) return false;
             event->accept();
             return true;
@@ -127,21 +126,21 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             // also once the window manager has activated the window.
             if (work && widget == window && !(window->windowState() & Qt::WindowMinimized) &&
                 (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
-                work->activateBox_ = true;
-                QTimer::singleShot(0, window, [] {
-                    if (BackgroundWork* running = BackgroundWork::Running()) running->ActivateBox();
+                work->SetBoxAwaitsKeyboard(true);
+                QTimer::singleShot(0, window, [this] {
+                    if (command_) command_->ActivateBox();
                 });
             }
             return false;
         case QEvent::WindowActivate:
-            if (work && widget == box) work->activateBox_ = false;
-            if (work && widget == window && work->activateBox_)
-                QTimer::singleShot(0, window, [] {
-                    if (BackgroundWork* running = BackgroundWork::Running()) running->ActivateBox();
+            if (work && widget == box) work->SetBoxAwaitsKeyboard(false);
+            if (work && widget == window && work->BoxAwaitsKeyboard())
+                QTimer::singleShot(0, window, [this] {
+                    if (command_) command_->ActivateBox();
                 });
             return false;
         case QEvent::Close:
-            if (!work || widget != work->window_) return false;
+            if (!work || widget != work->Window()) return false;
             work->CancelAndClose();
             event->ignore();
             return true;
@@ -153,10 +152,10 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
 void KeptInput::Replay() {
     if (replaying_) return;
     replaying_ = true;
-    while (!queue_.empty() && !BackgroundWork::Running()) {
+    while (!queue_.empty() && !command_) {
         // A box that is open takes the input meant for it, and the window the
         // progress box handed the focus back to becomes active a little
-        // later: the kept input waits for its window, within reason.
+        // later: the queued input waits for its window, within reason.
         const QWidget* window = queue_.front().window;
         const bool waitForWindow = window && window->isVisible() && QApplication::activeWindow() != window;
         if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
@@ -167,7 +166,7 @@ void KeptInput::Replay() {
         const Kept kept = std::move(queue_.front());
         queue_.pop_front();
         delivering_ = true;
-        Deliver(kept);  // may run a command, which keeps new input behind the rest
+        Deliver(kept);  // may run a command, which queues new input behind the rest
         delivering_ = false;
     }
     replaying_ = false;
@@ -190,8 +189,8 @@ void KeptInput::Deliver(const Kept& kept) {
 // Mouse, wheel and context-menu events are sent anew to the control under
 // their point, or, while a popup is open, to the popup; a press gives the
 // focus as a click does. Sent, not handed to the window system: that would
-// take a kept press for the second click of a double click, since it saw
-// the press already when it was kept.
+// take a queued press for the second click of a double click, since it saw
+// the press already when it was queued.
 void KeptInput::DeliverPointer(QWidget* window, const QEvent* event, QPointF local) {
     const QEvent::Type type = event->type();
     QWidget* popup = QApplication::activePopupWidget();

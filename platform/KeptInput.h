@@ -1,5 +1,5 @@
 #pragma once
-// The user's input while a command runs (Background.h). It is kept, and once
+// The user's input while a command runs (Background.h). It is queued, and once
 // the command has ended, handled in the order it came, as a live event made
 // at that moment would be: keys go to the control that then has the focus,
 // clicks and the wheel to the control under their point, with the focus
@@ -16,13 +16,36 @@
 
 class QKeyEvent;
 
+// The command under way, as the queued input sees it. BackgroundWork
+// (Background.h) is one, and says so while it runs (SetCommand).
+class RunningCommand {
+public:
+    virtual QWidget* Window() const = 0;
+    // The progress box, once it shows.
+    virtual const QWidget* Box() const = 0;
+    virtual void Cancel() = 0;
+    // Cancels and closes the window after the command, as its close control does.
+    virtual void CancelAndClose() = 0;
+    // Gives the box the keyboard, as a modal box has it.
+    virtual void ActivateBox() = 0;
+    // The box is to take the keyboard once its window is active.
+    virtual bool BoxAwaitsKeyboard() const = 0;
+    virtual void SetBoxAwaitsKeyboard(bool awaits) = 0;
+
+protected:
+    ~RunningCommand() = default;
+};
+
 class KeptInput {
 public:
     static KeptInput& Instance();
 
+    // The command under way, or nullptr once none runs.
+    void SetCommand(RunningCommand* command) { command_ = command; }
+
     // Sees every event first; true: taken.
     bool Take(QObject* receiver, QEvent* event);
-    // Once no command runs and no modal box is open, handles what was kept.
+    // Once no command runs and no modal box is open, handles what was queued.
     void Replay();
     void Drop() { queue_.clear(); }
     bool Empty() const { return queue_.empty(); }
@@ -40,6 +63,7 @@ private:
     void Deliver(const Kept& kept);
     void DeliverPointer(QWidget* window, const QEvent* event, QPointF local);
 
+    RunningCommand* command_ = nullptr;
     std::deque<Kept> queue_;
     QPointer<QWidget> grab_;  // takes the mouse from a press until all buttons are up
     bool replaying_ = false, delivering_ = false;

@@ -1,7 +1,7 @@
-#include "platform/Chart.h"
+#include "platform/Marks.h"
 
-MarkSeries::MarkSeries(Chart* chart, const QString& title, const QColor& color, ValueAxis axis)
-    : chart_(chart), graph_(chart->addGraph(chart->xAxis, axis == ValueAxis::Left ? chart->yAxis : chart->yAxis2)) {
+MarkSeries::MarkSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color, ValueAxis axis)
+    : plot_(plot), host_(host), graph_(plot->addGraph(plot->xAxis, axis == ValueAxis::Left ? plot->yAxis : plot->yAxis2)) {
     graph_->setName(title);
     graph_->setPen(QPen(color, 1.5));
     graph_->setLineStyle(QCPGraph::lsNone);
@@ -14,7 +14,7 @@ void MarkSeries::SetPoints(const std::vector<Point>& points) {
     QVector<double> x, y;
     for (const Point& p : points) x.push_back(p.x), y.push_back(p.y);
     graph_->setData(x, y);  // sorted by x
-    if (Shown()) chart_->PointsChanged();
+    if (Shown()) host_->PointsChanged();
 }
 
 void MarkSeries::SetShown(bool shown) {
@@ -24,8 +24,8 @@ void MarkSeries::SetShown(bool shown) {
         graph_->addToLegend();
     else
         graph_->removeFromLegend();
-    chart_->LegendChanged();
-    chart_->replot(QCustomPlot::rpQueuedReplot);
+    host_->LegendChanged();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 bool MarkSeries::Shown() const { return graph_->visible(); }

@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<uint64_t> g_budget{0};
 
-// Room for the rest of the program besides one command's data: the
+// What the rest of the program needs besides one command's data: the
 // chunks on their way to the chart, the drawing, the threads' stacks and
 // heaps.
 constexpr uint64_t kRoom = uint64_t(128) << 20;
@@ -33,7 +33,7 @@ uint64_t Field(const std::string& file, const std::string& key, uint64_t unit, u
 
 // The first word of a file as a number; `otherwise` when it is not one
 // ("max": no limit).
-uint64_t Number(const std::string& file, uint64_t otherwise) {
+uint64_t NumberInFile(const std::string& file, uint64_t otherwise) {
     std::ifstream in(file);
     uint64_t value;
     return in >> value ? value : otherwise;
@@ -60,9 +60,9 @@ struct Hierarchy {
 // file pages it holds and has not used lately are taken back before it
 // runs short.
 uint64_t GroupLeft(const std::string& dir, bool unified) {
-    const uint64_t limit = Number(dir + (unified ? "/memory.max" : "/memory.limit_in_bytes"), kNoBound);
+    const uint64_t limit = NumberInFile(dir + (unified ? "/memory.max" : "/memory.limit_in_bytes"), kNoBound);
     if (limit == kNoBound) return kNoBound;
-    const uint64_t used = Number(dir + (unified ? "/memory.current" : "/memory.usage_in_bytes"), 0);
+    const uint64_t used = NumberInFile(dir + (unified ? "/memory.current" : "/memory.usage_in_bytes"), 0);
     const uint64_t idle = Field(dir + "/memory.stat", unified ? "inactive_file" : "total_inactive_file", 1, 0);
     return Left(limit, used - std::min(used, idle));
 }

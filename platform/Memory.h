@@ -3,12 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "numerics/Extended.h"
-
-class EOutOfMemory : public Exception {
-public:
-    EOutOfMemory() : Exception("Out of memory") {}
-};
+#include "numerics/Exceptions.h"
 
 // What bounds the memory of this process, as the system tells it now; a
 // bound the system does not set is kNoBound.
@@ -28,8 +23,8 @@ MemoryBounds ReadMemoryBounds();
 uint64_t GroupMemoryLeft(const std::string& procRoot = "/proc", const std::string& fsRoot = "");
 
 // The budget for one command's data: the least of half the machine's
-// memory and what each bound leaves, less room for the rest of the
-// program. `held` bytes the command's own storage holds already count as
+// memory and what each bound leaves, less what the rest of the program
+// needs. `held` bytes the command's own storage holds already count as
 // free: it gives them up before it takes more.
 uint64_t BudgetOf(const MemoryBounds& bounds, uint64_t held);
 

@@ -145,7 +145,7 @@ private:
     bool fitted_ = false;
 };
 
-int Run(QMessageBox& box) {
+int ShowModal(QMessageBox& box) {
     box.setWindowTitle(Application::Title());
     box.setWindowModality(Qt::ApplicationModal);
     box.setStandardButtons(QMessageBox::Ok);
@@ -197,7 +197,7 @@ void ShowMessage(const QString& text) {
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
-    Run(box);
+    ShowModal(box);
 }
 
 void ShowErrorBox(const QString& text) {
@@ -209,7 +209,7 @@ void ShowErrorBox(const QString& text) {
     box.setIcon(QMessageBox::Critical);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    Run(box);
+    ShowModal(box);
 }
 
 int AskQuestion(const QString& text, const QStringList& answers) {

@@ -32,7 +32,7 @@ constexpr size_t kParallelRows = 4096;
 size_t PieceRows(size_t count) { return std::max(std::min(count, kParallelRows), count - count / 2); }
 
 // Rows [first, first + count) in two pieces: the first half from out[0],
-// the rest from out[1], each with room for PieceRows(count) rows; their
+// the rest from out[1], each with space for PieceRows(count) rows; their
 // ends go to end[]. Two threads where the block is long.
 void FormatHalves(const TextTable& table, size_t first, size_t count, char* const out[2], char* end[2]) {
     if (count < kParallelRows) {
@@ -85,7 +85,7 @@ char* TextTable::Format(size_t first, size_t count, char* out) const {
 QByteArray TableText(BackgroundWork& work, const TextTable& table) {
     const size_t rows = table.Rows(), rowChars = table.MaxRowChars();
     QByteArray text;
-    // Room for the longest rows; the pages not written are never touched,
+    // Space for the longest rows; the pages not written are never touched,
     // and what is left over goes back without a copy.
     text.resize(qsizetype(size_t(table.Header().size()) + (rows + 2) * rowChars));
     char* const begin = text.data();

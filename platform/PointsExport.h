@@ -36,7 +36,7 @@ public:
     const QByteArray& Header() const { return header_; }
     // The most characters a row takes, its newline included.
     size_t MaxRowChars() const { return (columns_.size() + 1) * (kMaxNumberChars + 1); }
-    // Rows [first, first + count) into `out`, which has room for `count`
+    // Rows [first, first + count) into `out`, which has space for `count`
     // times MaxRowChars(); returns the end.
     char* Format(size_t first, size_t count, char* out) const;
 

@@ -1,6 +1,5 @@
 #include "platform/Series.h"
 
-#include "platform/Chart.h"
 #include "platform/SeriesGraph.h"
 
 #include <algorithm>
@@ -9,7 +8,7 @@
 
 namespace {
 
-using Points = QVector<QCPGraphData>;
+using GraphPoints = QVector<QCPGraphData>;
 
 bool Less(const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; }
 
@@ -18,19 +17,19 @@ bool Less(const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; 
 // fault per page on first touch. The container only ever copies from it.
 constexpr size_t kKeptChunk = size_t(1) << 18;
 
-Points& KeptChunk() {
-    static Points kept;
+GraphPoints& KeptChunk() {
+    static GraphPoints kept;
     return kept;
 }
 
 }  // namespace
 
-LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName,
-                       ValueAxis axis)
-    : title_(title), readoutName_(readoutName.isEmpty() ? title : readoutName), axis_(axis), chart_(chart),
-      graph_(new SeriesGraph(chart->xAxis, axis == ValueAxis::Left ? chart->yAxis : chart->yAxis2)),
+LineSeries::LineSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color,
+                       const QString& readoutName, ValueAxis axis)
+    : title_(title), readoutName_(readoutName.isEmpty() ? title : readoutName), axis_(axis), host_(host),
+      graph_(new SeriesGraph(plot->xAxis, axis == ValueAxis::Left ? plot->yAxis : plot->yAxis2)),
       data_(new QCPGraphDataContainer) {
-    // The room this series lays out stays until it is cleared.
+    // The storage this series lays out stays until it is cleared.
     data_->setAutoSqueeze(false);
     graph_->setData(QSharedPointer<QCPGraphDataContainer>(data_));
     graph_->setName(title);
@@ -40,11 +39,11 @@ LineSeries::LineSeries(Chart* chart, const QString& title, const QColor& color, 
     graph_->setAdaptiveSampling(true);
 }
 
-void LineSeries::Changed() { chart_->PointsChanged(); }
+void LineSeries::Changed() { host_->PointsChanged(); }
 
 void LineSeries::SetLegendText(const QString& text) {
     graph_->setName(text);
-    chart_->LegendChanged();
+    host_->LegendChanged();
 }
 
 void LineSeries::SetShown(bool shown) {
@@ -58,7 +57,7 @@ void LineSeries::SetShown(bool shown) {
         graph_->data()->clear();
         graph_->data()->squeeze(true, true);
     }
-    chart_->ShownChanged();
+    host_->ShownChanged();
     Changed();
 }
 
@@ -84,7 +83,7 @@ void LineSeries::AddXY(double x, double y) {
     const QCPGraphData p(x, y);
     const size_t n = Count();
     if (n == 0) {
-        Start(Points{p}, false);
+        Start(GraphPoints{p}, false);
     } else if (x >= (data_->constEnd() - 1)->key) {
         RoomAtBack(1);
         data_->add(p);
@@ -111,8 +110,8 @@ void LineSeries::AddPoints(const Point* points, size_t count) {
     // One copy in one piece: the point is laid out as the container's.
     static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
                   offsetof(Point, y) == offsetof(QCPGraphData, value));
-    Points large;
-    Points& chunk = count > kKeptChunk ? large : KeptChunk();
+    GraphPoints large;
+    GraphPoints& chunk = count > kKeptChunk ? large : KeptChunk();
     chunk.resize(qsizetype(count));
     std::memcpy(static_cast<void*>(chunk.data()), points, count * sizeof(Point));
     const bool descending = falls > 0 && rises == 0;

@@ -10,7 +10,19 @@
 #include <cmath>
 #include <cstddef>
 
-class Chart;
+// What a series tells the chart it is drawn on (Chart is one).
+class SeriesHost {
+public:
+    // The points drawn changed.
+    virtual void PointsChanged() = 0;
+    // A title in the legend changed.
+    virtual void LegendChanged() = 0;
+    // A line was shown or hidden.
+    virtual void ShownChanged() = 0;
+
+protected:
+    ~SeriesHost() = default;
+};
 
 // The axis a series' values are drawn against: the chart's left one, or a
 // logarithmic one at the right, titled with the series' title, where a
@@ -20,6 +32,10 @@ enum class ValueAxis { Left, RightLogarithmic };
 // One line series. Its points live only in the graph's data container.
 class LineSeries {
 public:
+    // A line in `plot`, which tells `host` of its changes (Chart::AddSeries).
+    LineSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color,
+               const QString& readoutName, ValueAxis axis);
+
     // Removes all points.
     void Clear();
     // Adds one point: appended when x is not below the last x, otherwise
@@ -27,13 +43,13 @@ public:
     void AddXY(double x, double y);
     // Adds `count` points in arrival order by the same rule, in one merge.
     void AddPoints(const Point* points, size_t count);
-    // Room for `count` points in all, so that adding them does not reallocate.
+    // Capacity for `count` points in all, so that adding them does not reallocate.
     void Reserve(size_t count);
 
     size_t Count() const;
     // The points, sorted by x: Count() of them.
     const QCPGraphData* Begin() const;
-    // Points the storage holds room for, spare room at both ends included.
+    // Points the storage has space for, the spare space at both ends included.
     // A reservation is allocated with the first point, when it is known at
     // which end the points come.
     size_t Capacity() const { return capacity_; }
@@ -63,8 +79,6 @@ public:
     double LowPositiveY() const { return range_.lowPositive; }
 
 private:
-    friend class Chart;
-    LineSeries(Chart* chart, const QString& title, const QColor& color, const QString& readoutName, ValueAxis axis);
     void Changed();
     // The y range, kept as points come so that fitting the axes does not
     // read every point again.
@@ -95,14 +109,14 @@ private:
     size_t Back() const { return capacity_ > front_ + Count() ? capacity_ - front_ - Count() : 0; }
     // The capacity for `count` more points: the present one if it holds them.
     size_t Grown(size_t count) const;
-    // Room in front of a first point at this key can be made (SeriesStorage.cpp).
+    // Spare space in front of a first point at this key can be made (SeriesStorage.cpp).
     static bool RoomInFrontPossible(double firstKey) { return firstKey > -DBL_MAX; }
     size_t capacity_ = 0, front_ = 0;
     size_t reserved_ = 0;  // asked for, not yet allocated
 
     QString title_, readoutName_;
     ValueAxis axis_;
-    Chart* chart_;
+    SeriesHost* host_;
     QCPGraph* graph_;
     QCPGraphDataContainer* data_;  // owned by graph_
 };

@@ -1,5 +1,5 @@
-// The series' storage inside the chart library's container: room in front
-// of the points and after them, laid out through the container's own
+// The series' storage inside the chart library's container: spare space in
+// front of the points and after them, laid out through the container's own
 // interface.
 #include "platform/Series.h"
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using Points = QVector<QCPGraphData>;
+using GraphPoints = QVector<QCPGraphData>;
 
-// Room in front of the points is made with fillers below every key, which
+// Spare space in front of the points is made with fillers below every key, which
 // removeBefore then drops: the container keeps the storage they took as its
 // preallocation, where prepended points go. removeBefore is documented to
 // drop keys up to and including its argument and drops those below it;
@@ -24,22 +24,22 @@ constexpr double kFillerLimit = -DBL_MAX;  // as LineSeries::RoomInFrontPossible
 
 }  // namespace
 
-// New storage of `capacity` points: `front` of them room in front, then the
-// points present, then `tail` (not below them), the rest room at the back.
+// New storage of `capacity` points: `front` of them spare in front, then the
+// points present, then `tail` (not below them), the rest spare at the back.
 // The container is given the storage with set(), which keeps the list it is
 // given; only it holds the list afterwards, so writing to it copies nothing.
 void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tail, size_t tailCount) {
     const size_t count = Count() + tailCount;
     capacity = std::min<size_t>(std::max(capacity, front + count), INT_MAX);
     if (Count() == 0 && capacity_ > 0) {
-        // Storage without points is given up first, so that the old room and
+        // Storage without points is given up first, so that the old storage and
         // the new are not both held.
-        data_->set(Points(), true);
+        data_->set(GraphPoints(), true);
         capacity_ = 0;
     }
     {
-        Points storage;
-        // Into a list of its own, whose room shows whether it was had: the
+        GraphPoints storage;
+        // Into a list of its own, whose capacity shows whether it was had: the
         // list does not tell a failed allocation otherwise.
         storage.reserve(qsizetype(capacity));
         if (size_t(storage.capacity()) < capacity) throw std::bad_alloc();
@@ -58,7 +58,7 @@ void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tai
 
 // The first points, sorted; the reservation goes in front of them when the
 // points come from the right.
-void LineSeries::Start(const Points& sorted, bool fromTheRight) {
+void LineSeries::Start(const GraphPoints& sorted, bool fromTheRight) {
     const size_t count = size_t(sorted.size());
     const size_t capacity = std::max(reserved_, count);
     reserved_ = 0;
@@ -79,12 +79,12 @@ void LineSeries::Start(const Points& sorted, bool fromTheRight) {
         return;
     }
     // The reservation is what the memory budget allowed for: storage that
-    // cannot be had is memory running short, told before any point goes in,
+    // cannot be had is memory running short, reported before any point goes in,
     // so that the lines of a command stop at the same sample.
     Relayout(capacity, front, sorted.constData(), count);
 }
 
-// Spare room is moved to the end that needs it; storage too small grows
+// Spare space is moved to the end that needs it; storage too small grows
 // by at least its size, so that filling it is linear.
 size_t LineSeries::Grown(size_t count) const {
     const size_t n = Count();
@@ -103,7 +103,7 @@ void LineSeries::RoomAtBack(size_t count) {
 }
 
 // Sorted points from `from` on, not below the last one.
-void LineSeries::Append(const Points& sorted, qsizetype from) {
+void LineSeries::Append(const GraphPoints& sorted, qsizetype from) {
     RoomAtBack(size_t(sorted.size() - from));
     // add() merges a list whose first key equals the last one present, and
     // puts a list no key of which is above the first one present in front:
@@ -115,7 +115,7 @@ void LineSeries::Append(const Points& sorted, qsizetype from) {
 }
 
 // Sorted points below the first one.
-void LineSeries::Prepend(const Points& sorted) {
+void LineSeries::Prepend(const GraphPoints& sorted) {
     RoomInFront(size_t(sorted.size()));
     data_->add(sorted, true);
     front_ -= size_t(sorted.size());

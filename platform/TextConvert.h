@@ -4,13 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "numerics/Exceptions.h"
 #include "numerics/Extended.h"
-
-// A field text that is not a number.
-class EConvertError : public Exception {
-public:
-    using Exception::Exception;
-};
 
 // The decimal separator the conversions and the integral text use.
 char DecimalSeparator();

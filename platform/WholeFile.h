@@ -4,14 +4,7 @@
 #include <QString>
 #include <memory>
 
-#include "numerics/Extended.h"
-
-// A file that could not be written; the text names it and gives the
-// system's reason.
-class EWriteError : public Exception {
-public:
-    using Exception::Exception;
-};
+#include "numerics/Exceptions.h"
 
 // The texts of a failure, given by the window that saves.
 struct FileTexts {

@@ -19,7 +19,7 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
     return fpu::Div(fpu::Mul(fpu::Mul(h, kGaussOuterWeight), state.S), kGaussOuterDivisor);
 }
 
-void Points::AddStepByStep(const SamplePlan& plan, uint64_t s, bool error) {
+void SampleLines::AddStepByStep(const SamplePlan& plan, uint64_t s, bool error) {
     plan.StepByStep(
         s,
         [&](Point f) {
@@ -34,7 +34,7 @@ void Points::AddStepByStep(const SamplePlan& plan, uint64_t s, bool error) {
 }
 
 void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
-             Points& out, bool error) {
+             SampleLines& out, bool error) {
     const SamplePlan plan(F, A, B, n, M, X, Y);
     const uint32_t rounds = static_cast<uint32_t>(M) + 1;  // M = 2147483647 runs M + 1 rounds
     uint32_t s = 0;

@@ -22,13 +22,13 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
 // call) point. Points go to the vectors as the chart would get them; a fault
 // leaves what was added. With `error`, each sample's |f - P| formed in
 // extended goes to `e`.
-struct Points {
+struct SampleLines {
     std::vector<double> x1, y1, x2, y2, e;
 
     // Sample s of `plan` so.
     void AddStepByStep(const SamplePlan& plan, uint64_t s, bool error);
 };
 void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
-             Points& out, bool error = false);
+             SampleLines& out, bool error = false);
 
 }  // namespace literal

@@ -71,31 +71,31 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     new QShortcut(QKeySequence::Copy, Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
 
     // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
-    Chart->setLocale(QLocale::c());
-    for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) SetLogarithmic(axis);
-    Chart->xAxis->setLabel(QStringLiteral("M"));
-    Chart->yAxis->setLabel(QStringLiteral("Погрешность"));
+    ErrorPlot->setLocale(QLocale::c());
+    for (QCPAxis* axis : {ErrorPlot->xAxis, ErrorPlot->yAxis}) SetLogarithmic(axis);
+    ErrorPlot->xAxis->setLabel(QStringLiteral("M"));
+    ErrorPlot->yAxis->setLabel(QStringLiteral("Погрешность"));
     auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape) {
-        QCPGraph* graph = Chart->addGraph();
+        QCPGraph* graph = ErrorPlot->addGraph();
         graph->setName(name);
         graph->setPen(QPen(color, 1.5));
         graph->setScatterStyle(QCPScatterStyle(shape, 7));
     };
     addGraph(QStringLiteral("|I(M) − I*|"), Qt::red, QCPScatterStyle::ssCircle);
     addGraph(QStringLiteral("|Оценка Рунге|"), QColor(0, 0, 192), QCPScatterStyle::ssSquare);
-    Chart->legend->setVisible(true);
-    Chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
-    Chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    ErrorPlot->legend->setVisible(true);
+    ErrorPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    ErrorPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
     connect(CopyButton, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);
-    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(CloseWindowButton, &QPushButton::clicked, this, &QWidget::close);
 
     ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
                                 .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
                                 .arg(M_));
 }
 
-void TConvergenceForm::Run() {
+void TConvergenceForm::ComputeRows() {
     const std::vector<int> steps = ConvergenceSteps(M_);
     uint64_t total = 1;  // I*, then each row's subintervals
     for (int M : steps) total += uint64_t(M);
@@ -145,8 +145,8 @@ void TConvergenceForm::ShowReference(const QString& fault) {
         text += QStringLiteral("Отрезок [A, B] содержит 0, где у f полюс: интеграл не существует, "
                                "и истинной погрешности нет.");
         Table->setColumnHidden(kTrueError, true);
-        Chart->graph(0)->setVisible(false);
-        Chart->graph(0)->removeFromLegend();
+        ErrorPlot->graph(0)->setVisible(false);
+        ErrorPlot->graph(0)->removeFromLegend();
     } else if (!reference_) {
         text += QStringLiteral("I* не вычислен: ") + fault;
         Table->setColumnHidden(kTrueError, true);
@@ -159,8 +159,8 @@ void TConvergenceForm::ShowReference(const QString& fault) {
             text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
                                    "не показана");
             Table->setColumnHidden(kTrueError, true);
-            Chart->graph(0)->setVisible(false);
-            Chart->graph(0)->removeFromLegend();
+            ErrorPlot->graph(0)->setVisible(false);
+            ErrorPlot->graph(0)->removeFromLegend();
         } else if (reference_->error > kReferenceTolerance * fabsl(reference_->value)) {
             text += QStringLiteral("; точность ограничена округлением: относительная 1e-17 недостижима");
         }
@@ -196,22 +196,22 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
 }
 
 void TConvergenceForm::UpdateChart() {
-    SetPoints(Chart->graph(0), rows_, &ConvergenceRow::trueError);
-    SetPoints(Chart->graph(1), rows_, &ConvergenceRow::runge);
+    SetPoints(ErrorPlot->graph(0), rows_, &ConvergenceRow::trueError);
+    SetPoints(ErrorPlot->graph(1), rows_, &ConvergenceRow::runge);
     // Whole decades around the points.
     bool any = false;
     double low = 0, high = 0;
     for (int g = 0; g < 2; ++g) {
-        if (!Chart->graph(g)->visible()) continue;
-        for (const QCPGraphData& p : *Chart->graph(g)->data()) {
+        if (!ErrorPlot->graph(g)->visible()) continue;
+        for (const QCPGraphData& p : *ErrorPlot->graph(g)->data()) {
             low = any ? std::min(low, p.value) : p.value;
             high = any ? std::max(high, p.value) : p.value;
             any = true;
         }
     }
-    if (any) Chart->yAxis->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high)) + (low == high)));
-    if (!rows_.empty()) Chart->xAxis->setRange(rows_.front().M / 1.5, rows_.back().M * 1.5);
-    Chart->replot();
+    if (any) ErrorPlot->yAxis->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high)) + (low == high)));
+    if (!rows_.empty()) ErrorPlot->xAxis->setRange(rows_.front().M / 1.5, rows_.back().M * 1.5);
+    ErrorPlot->replot();
 }
 
 QString TConvergenceForm::TableText() const {
@@ -236,5 +236,5 @@ void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }
 void ShowConvergence(QWidget* owner, Extended A, Extended B, int M) {
     auto* window = new TConvergenceForm(owner, A, B, M);
     window->show();
-    window->Run();
+    window->ComputeRows();
 }

@@ -20,7 +20,7 @@ public:
 
     // Computes I* and then the rows, each shown as it is done, with progress
     // and Cancel for long work. A cancel keeps the rows so far.
-    void Run();
+    void ComputeRows();
 
     const std::vector<ConvergenceRow>& Rows() const { return rows_; }
     const std::optional<KronrodResult>& Reference() const { return reference_; }

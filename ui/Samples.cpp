@@ -103,7 +103,7 @@ QString StopsShort(uint64_t count) {
 void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
                 LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
     // Each sample adds a point to each series; the chart counts its points
-    // as an int. The room the series hold from before is theirs to use.
+    // as an int. The storage the series hold from before is theirs to use.
     const uint64_t lines = error ? 3 : 2;
     const uint64_t held =
         uint64_t(function->Capacity() + polynomial->Capacity() + (error ? error->Capacity() : 0)) * sizeof(QCPGraphData);
@@ -113,7 +113,7 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
     function->Reserve(count);
     polynomial->Reserve(count);
     if (error) error->Reserve(count);
-    // Memory that runs short before the budget is told as the budget's
+    // Memory that runs short before the budget is reported as the budget's
     // shortage is (Application.cpp); the points so far stay.
     Stream(work, plan, count, function, polynomial, error, stepByStep);
     if (count < plan.Count()) throw EOutOfMemory();

@@ -36,8 +36,8 @@ void GaussTriples(const Extended* m, Extended d, Extended* y, std::size_t count,
 // bits. With `p`, the polynomial's values kept whole, also the points
 // (t, |f - p|), the difference formed from f still in its register.
 template <bool kWide, bool kError>
-void Points(const SampleGrid& g, uint64_t first, std::size_t count, Point* function, const Extended* p,
-            Point* error) {
+void SampleBlock(const SampleGrid& g, uint64_t first, std::size_t count, Point* function, const Extended* p,
+                 Point* error) {
 #define SAMPLE_FUNCTION_POINT(F)                                                     \
     asm volatile(X87_SAMPLE_POINT("%[s]") "fstl %[x]\n\t" F "fstpl %[y]"             \
                  : [x] "=m"(function[i].x), [y] "=m"(function[i].y)                  \
@@ -75,14 +75,14 @@ void SamplePoints(const SampleGrid& grid, uint64_t first, std::size_t count, boo
                   const Extended* p, Point* error) {
     if (p) {
         if (narrow)
-            Points<false, true>(grid, first, count, function, p, error);
+            SampleBlock<false, true>(grid, first, count, function, p, error);
         else
-            Points<true, true>(grid, first, count, function, p, error);
+            SampleBlock<true, true>(grid, first, count, function, p, error);
     } else {
         if (narrow)
-            Points<false, false>(grid, first, count, function, nullptr, nullptr);
+            SampleBlock<false, false>(grid, first, count, function, nullptr, nullptr);
         else
-            Points<true, false>(grid, first, count, function, nullptr, nullptr);
+            SampleBlock<true, false>(grid, first, count, function, nullptr, nullptr);
     }
 }
 

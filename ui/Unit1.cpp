@@ -35,7 +35,7 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // A field's key filter: Enter moves the focus to `next`; backspace and
 // digits pass, and in a real field the comma and the minus too; any other
-// character is told in the notice and dropped.
+// character is named in the notice and dropped.
 void FilterKey(QChar& Key, QWidget* next, bool real) {
     if (Key == u'\r') {
         next->setFocus(Qt::TabFocusReason);

@@ -76,7 +76,7 @@ Nodes NodesOf(Extended A, Extended B, int n) {
 // The fast plan in chunks, a faulting sample done step by step, as the
 // Approximate command runs it.
 // With `error`, each sample's error point too.
-void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::Points& out, bool error) {
+void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::SampleLines& out, bool error) {
     const SamplePlan plan(SourceFuncKernels, A, B, n, M, nodes.X, nodes.Y);
     constexpr std::size_t kChunk = 3000;
     std::vector<Point> f(kChunk), p(kChunk), e(kChunk);
@@ -129,7 +129,7 @@ TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(error ? "with the error" : "without the error");
         const Nodes nodes = c.nodeA == c.nodeB ? NodesOf(c.A, c.B, c.n) : NodesOf(c.nodeA, c.nodeB, c.n);
-        literal::Points fast, slow;
+        literal::SampleLines fast, slow;
         const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast, error); });
         const Fault slowFault =
             FaultOf([&] { literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, slow, error); });

@@ -57,7 +57,7 @@ private:
         return item ? item->text() : QString();
     }
     static QString Reference(TConvergenceForm* w) { return w->findChild<QLabel*>(QStringLiteral("ReferenceLabel"))->text(); }
-    static QCustomPlot* Plot(TConvergenceForm* w) { return w->findChild<QCustomPlot*>(QStringLiteral("Chart")); }
+    static QCustomPlot* Plot(TConvergenceForm* w) { return w->findChild<QCustomPlot*>(QStringLiteral("ErrorPlot")); }
     // Each row that has an integral has the rule's, bit for bit, and its
     // full text reads back to it.
     static void CheckIntegrals(TConvergenceForm* w, Extended A, Extended B) {
@@ -283,8 +283,8 @@ private slots:
         QTest::addColumn<bool>("click");
         QTest::newRow("Esc in the table") << "Table" << false;
         QTest::newRow("Esc on the copy button") << "CopyButton" << false;
-        QTest::newRow("Esc on Закрыть") << "CloseButton" << false;
-        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+        QTest::newRow("Esc on Закрыть") << "CloseWindowButton" << false;
+        QTest::newRow("a click on Закрыть") << "CloseWindowButton" << true;
     }
     void escAndCloseButton() {
         QFETCH(QString, focus);
@@ -294,7 +294,7 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto* control = w->findChild<QWidget*>(focus);
-        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CloseButton"))->text(), QStringLiteral("Закрыть"));
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CloseWindowButton"))->text(), QStringLiteral("Закрыть"));
         control->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), control);
         if (click)

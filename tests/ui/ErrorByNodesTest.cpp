@@ -156,7 +156,7 @@ private slots:
         QTest::newRow("Esc in the table") << "Table" << false;
         QTest::newRow("Esc on the chart") << "Chart1" << false;
         QTest::newRow("Esc on the copy button") << "CopyButton" << false;
-        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+        QTest::newRow("a click on Закрыть") << "CloseWindowButton" << true;
     }
     void escAndCloseButton() {
         QFETCH(QString, focus);
@@ -165,7 +165,7 @@ private slots:
         Open();
         TErrorByNodes* w = fx->form->ErrorByNodes;
         QVERIFY(w && w->isVisible());
-        auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseWindowButton"));
         QVERIFY(close);
         QCOMPARE(close->text(), QStringLiteral("Закрыть"));
         w->activateWindow();

@@ -38,7 +38,7 @@ Expected LiteralApproximate(const LineSeries* s1, const LineSeries* s2, Extended
         e.error = QString::fromStdString(ErrorBoxText(fault.what()));
         return e;
     }
-    literal::Points points;
+    literal::SampleLines points;
     try {
         literal::Samples(literal::SourceFunc, A, B, n, M, X, Y, points);
     } catch (const std::exception& fault) {

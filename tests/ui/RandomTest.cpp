@@ -66,7 +66,7 @@ struct Model {
         } catch (const std::exception& fault) {
             return Error(fault);
         }
-        literal::Points points;
+        literal::SampleLines points;
         bool faulted = false;
         try {
             literal::Samples(literal::SourceFunc, A, B, n, M, X, Y, points);
