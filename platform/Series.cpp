@@ -84,7 +84,9 @@ void LineSeries::AddXY(double x, double y) {
     const QCPGraphData p(x, y);
     const size_t n = Count();
     if (n == 0) {
-        Start(Points{p}, false);
+        Points first = RoomFor(1);
+        first.append(p);
+        Start(first, false);
     } else if (x >= (data_->constEnd() - 1)->key) {
         RoomAtBack(1);
         data_->add(p);

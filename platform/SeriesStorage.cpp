@@ -24,6 +24,13 @@ constexpr double kFillerLimit = -DBL_MAX;  // as LineSeries::RoomInFrontPossible
 
 }  // namespace
 
+Points LineSeries::RoomFor(size_t count) {
+    Points list;
+    list.reserve(qsizetype(count));
+    if (size_t(list.capacity()) < count) throw std::bad_alloc();
+    return list;
+}
+
 // New storage of `capacity` points: `front` of them room in front, then the
 // points present, then `tail` (not below them), the rest room at the back.
 // The container is given the storage with set(), which keeps the list it is
@@ -38,11 +45,7 @@ void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tai
         capacity_ = 0;
     }
     {
-        Points storage;
-        // Into a list of its own, whose room shows whether it was had: the
-        // list does not tell a failed allocation otherwise.
-        storage.reserve(qsizetype(capacity));
-        if (size_t(storage.capacity()) < capacity) throw std::bad_alloc();
+        Points storage = RoomFor(capacity);
         storage.insert(storage.cend(), qsizetype(front), kFiller);
         for (auto p = data_->constBegin(); p != data_->constEnd(); ++p) storage.append(*p);
         for (size_t i = 0; i < tailCount; ++i) storage.append(tail[i]);
@@ -108,10 +111,13 @@ void LineSeries::Append(const Points& sorted, qsizetype from) {
     // add() merges a list whose first key equals the last one present, and
     // puts a list no key of which is above the first one present in front:
     // points at the last key go one by one, after those present.
+    // A part of the list goes one by one too, rather than through a copy
+    // of that part.
     const double last = (data_->constEnd() - 1)->key;
     qsizetype i = from;
     while (i < sorted.size() && !(sorted[i].key > last)) data_->add(sorted[i++]);
-    if (i < sorted.size()) data_->add(i == 0 ? sorted : sorted.mid(i), true);
+    if (i == 0) data_->add(sorted, true);
+    while (i > 0 && i < sorted.size()) data_->add(sorted[i++]);
 }
 
 // Sorted points below the first one.
