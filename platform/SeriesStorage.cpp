@@ -22,6 +22,11 @@ using Points = QVector<QCPGraphData>;
 const QCPGraphData kFiller(-HUGE_VAL, 0);
 constexpr double kFillerLimit = -DBL_MAX;  // as LineSeries::RoomInFrontPossible
 
+// Spare room a series keeps from one command to the next beyond what the
+// next one needs, in points (16 MB); past it and past the points' own
+// size, the storage is given back.
+constexpr size_t kKeptRoom = size_t(1) << 20;
+
 }  // namespace
 
 Points LineSeries::RoomFor(size_t count) {
@@ -66,10 +71,11 @@ void LineSeries::Start(const Points& sorted, bool fromTheRight) {
     const size_t capacity = std::max(reserved_, count);
     reserved_ = 0;
     const size_t front = fromTheRight && RoomInFrontPossible(sorted[0].key) ? capacity - count : 0;
-    if (capacity <= capacity_) {
+    if (capacity <= capacity_ && capacity_ - capacity <= std::max(capacity, kKeptRoom)) {
         // The storage kept from before the series was cleared: fresh memory
         // costs a page fault per page on first touch. Added to the empty
-        // container one by one, points go into the list it kept.
+        // container one by one, points go into the list it kept. Storage
+        // far larger than the points need is given back instead.
         if (front == 0) {
             data_->add(sorted[0]);
             Append(sorted, 1);

@@ -31,6 +31,15 @@ void LowerTheAddressSpaceLimit() {
     QCOMPARE(setrlimit(RLIMIT_AS, &l), 0);
 }
 
+// VmRSS of this process.
+uint64_t ResidentSet() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toULongLong() * KiB;
+    return 0;
+}
+
 }  // namespace
 
 class ShortMemoryPathsTest : public WindowTest {
@@ -154,6 +163,38 @@ private slots:
         size_t lines = 0;
         for (QByteArray block; !(block = file.read(1 << 20)).isEmpty();) lines += size_t(block.count('\n'));
         QCOMPARE(lines, kept + 1);
+    }
+
+    // A command that needs less than the one before gives the rest of the
+    // series' storage back: the resident set drops, and a later large
+    // command gets as far as the first.
+    void storageGivenBackWhenACommandNeedsLess() {
+        if (!InChild("storageGivenBackWhenACommandNeedsLess")) return;
+        QCOMPARE(Approximate("20000000"), QString());
+        const uint64_t large = ResidentSet();
+        QCOMPARE(Approximate("100"), QString());
+        const uint64_t small = ResidentSet();
+        qInfo("M = 20000000: resident %llu MB, then M = 100: %llu MB", qulonglong(large / MiB), qulonglong(small / MiB));
+        QVERIFY2(large - std::min(large, small) > 20000000 * 2 * sizeof(QCPGraphData) * 9 / 10,
+                 qPrintable(QString::number(small / MiB)));
+
+        // Under a limit: the next large command gets as far as the first.
+        rlimit l{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &l), 0);
+        l.rlim_cur = rlim_t(ReadMemoryBounds().addressUsed + 500 * MiB);
+        QCOMPARE(setrlimit(RLIMIT_AS, &l), 0);
+        QCOMPARE(Approximate("50000000"), kOutOfMemory);
+        const size_t first = fx->Series(1)->Count();
+        const uint64_t held = ResidentSet();
+        QCOMPARE(Approximate("100"), QString());
+        const uint64_t after = ResidentSet();
+        const uint64_t storage = uint64_t(first) * 2 * sizeof(QCPGraphData);
+        qInfo("%zu points: resident %llu MB, then 101 points: %llu MB (room for %zu)", first, qulonglong(held / MiB),
+              qulonglong(after / MiB), fx->Series(1)->Capacity());
+        QVERIFY2(held - std::min(held, after) > storage * 9 / 10, qPrintable(QString::number(after / MiB)));
+        for (int i = 1; i <= 2; ++i) QVERIFY(fx->Series(i)->Capacity() < 2 * 1048576);
+        QCOMPARE(Approximate("50000000"), kOutOfMemory);
+        QVERIFY2(fx->Series(1)->Count() > first - first / 20, qPrintable(QString::number(fx->Series(1)->Count())));
     }
 
     // The error line on before any command: the threads that paint the
