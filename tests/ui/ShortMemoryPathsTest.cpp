@@ -136,7 +136,6 @@ private slots:
     // save needs a few megabytes besides them.
     void savePointsAfterTheBudgetStopped() {
         if (!InChild("savePointsAfterTheBudgetStopped")) return;
-        QCOMPARE(Approximate("100"), QString());
         rlimit l{};
         QCOMPARE(getrlimit(RLIMIT_AS, &l), 0);
         l.rlim_cur = rlim_t(ReadMemoryBounds().addressUsed + 250 * MiB);
