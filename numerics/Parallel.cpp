@@ -80,6 +80,8 @@ Threads& Owner() {
 
 }  // namespace
 
+void StartThreads() { Owner(); }
+
 void RunOnTwoThreads(const std::function<void(int)>& part) {
     Threads& threads = Owner();
     std::lock_guard turn(threads.forks);

@@ -32,6 +32,12 @@ private:
     std::condition_variable raised_;
 };
 
+// Starts the helper and the worker now rather than on first use: called at
+// the program's start, before memory can run short, so that a command
+// never has a thread to start. A thread that cannot start throws
+// std::system_error.
+void StartThreads();
+
 // Calls part(0) on the helper thread and part(1) on the calling thread and
 // returns when both are done. `part` must not throw. Forks from several
 // threads take turns.

@@ -5,12 +5,17 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTranslator>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/Accessible.h"
 #include "numerics/Job.h"
+#include "numerics/Parallel.h"
 #include "platform/Memory.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextConvert.h"
@@ -54,6 +59,32 @@ void UseRussianQtTexts(QApplication* app) {
         QApplication::installTranslator(qt);
 }
 
+// The raster paint engine fills a large area on the global pool's threads
+// and waits for them; a pool thread that cannot start, when memory is
+// short, would leave it waiting for ever. So they all start here, before
+// memory can run short, and stay.
+void StartPaintingThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int count = pool->maxThreadCount();
+    // Each holds its thread until all have one. Shared, as a task that could
+    // not start at once runs later.
+    const auto started = std::make_shared<QSemaphore>(), go = std::make_shared<QSemaphore>();
+    for (int i = 0; i < count; ++i)
+        pool->start([started, go] {
+            started->release();
+            go->acquire();
+        });
+    started->tryAcquire(count, 10000);
+    go->release(count);
+}
+
+// A thread that could not start: its stack could not be had.
+bool ThreadStartFailed(const std::exception& e) {
+    const auto* failure = dynamic_cast<const std::system_error*>(&e);
+    return failure && failure->code() == std::errc::resource_unavailable_try_again;
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
@@ -62,6 +93,12 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     UseRussianQtTexts(this);
     ReadDecimalSeparator();
     InstallAccessibility();
+    try {
+        StartThreads();
+    } catch (const std::system_error&) {
+        // Memory is short already: the first command that needs them tries again.
+    }
+    StartPaintingThreads();
 }
 
 QString Application::Title() {
@@ -71,8 +108,9 @@ QString Application::Title() {
 void Application::HandleException(const std::exception& e) {
     // A command the user cancelled ends like a fault, but silently.
     if (dynamic_cast<const ECancelled*>(&e)) return;
-    // Memory that ran short anywhere is reported as the command's own shortage is.
-    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+    // Memory that ran short anywhere is reported as the command's own shortage
+    // is, and so is a thread that could not start for want of it.
+    if (dynamic_cast<const std::bad_alloc*>(&e) || ThreadStartFailed(e)) {
         ShowErrorBox(QString::fromStdString(ErrorBoxText(EOutOfMemory().what())));
         return;
     }

@@ -83,7 +83,9 @@ void LineSeries::AddXY(double x, double y) {
     const QCPGraphData p(x, y);
     const size_t n = Count();
     if (n == 0) {
-        Start(GraphPoints{p}, false);
+        GraphPoints first = RoomFor(1);
+        first.append(p);
+        Start(first, false);
     } else if (x >= (data_->constEnd() - 1)->key) {
         RoomAtBack(1);
         data_->add(p);

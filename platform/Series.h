@@ -107,6 +107,10 @@ private:
     void Prepend(const QVector<QCPGraphData>& sorted);
     void Merge(const QCPGraphData* sorted, size_t count);
     size_t Back() const { return capacity_ > front_ + Count() ? capacity_ - front_ - Count() : 0; }
+    // An empty list with room for `count` points. A list the container or
+    // this series fills is made here: some of the list's own ways to
+    // allocate do not tell a failed allocation.
+    static QVector<QCPGraphData> RoomFor(size_t count);
     // The capacity for `count` more points: the present one if it holds them.
     size_t Grown(size_t count) const;
     // Spare space in front of a first point at this key can be made (SeriesStorage.cpp).

@@ -22,7 +22,19 @@ using GraphPoints = QVector<QCPGraphData>;
 const QCPGraphData kFiller(-HUGE_VAL, 0);
 constexpr double kFillerLimit = -DBL_MAX;  // as LineSeries::RoomInFrontPossible
 
+// Spare room a series keeps from one command to the next beyond what the
+// next one needs, in points (16 MB); past it and past the points' own
+// size, the storage is given back.
+constexpr size_t kKeptRoom = size_t(1) << 20;
+
 }  // namespace
+
+GraphPoints LineSeries::RoomFor(size_t count) {
+    GraphPoints list;
+    list.reserve(qsizetype(count));
+    if (size_t(list.capacity()) < count) throw std::bad_alloc();
+    return list;
+}
 
 // New storage of `capacity` points: `front` of them spare in front, then the
 // points present, then `tail` (not below them), the rest spare at the back.
@@ -38,11 +50,7 @@ void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tai
         capacity_ = 0;
     }
     {
-        GraphPoints storage;
-        // Into a list of its own, whose capacity shows whether it was had: the
-        // list does not tell a failed allocation otherwise.
-        storage.reserve(qsizetype(capacity));
-        if (size_t(storage.capacity()) < capacity) throw std::bad_alloc();
+        GraphPoints storage = RoomFor(capacity);
         storage.insert(storage.cend(), qsizetype(front), kFiller);
         for (auto p = data_->constBegin(); p != data_->constEnd(); ++p) storage.append(*p);
         for (size_t i = 0; i < tailCount; ++i) storage.append(tail[i]);
@@ -63,10 +71,11 @@ void LineSeries::Start(const GraphPoints& sorted, bool fromTheRight) {
     const size_t capacity = std::max(reserved_, count);
     reserved_ = 0;
     const size_t front = fromTheRight && RoomInFrontPossible(sorted[0].key) ? capacity - count : 0;
-    if (capacity <= capacity_) {
+    if (capacity <= capacity_ && capacity_ - capacity <= std::max(capacity, kKeptRoom)) {
         // The storage kept from before the series was cleared: fresh memory
         // costs a page fault per page on first touch. Added to the empty
-        // container one by one, points go into the list it kept.
+        // container one by one, points go into the list it kept. Storage
+        // far larger than the points need is given back instead.
         if (front == 0) {
             data_->add(sorted[0]);
             Append(sorted, 1);
@@ -108,10 +117,13 @@ void LineSeries::Append(const GraphPoints& sorted, qsizetype from) {
     // add() merges a list whose first key equals the last one present, and
     // puts a list no key of which is above the first one present in front:
     // points at the last key go one by one, after those present.
+    // A part of the list goes one by one too, rather than through a copy
+    // of that part.
     const double last = (data_->constEnd() - 1)->key;
     qsizetype i = from;
     while (i < sorted.size() && !(sorted[i].key > last)) data_->add(sorted[i++]);
-    if (i < sorted.size()) data_->add(i == 0 ? sorted : sorted.mid(i), true);
+    if (i == 0) data_->add(sorted, true);
+    while (i > 0 && i < sorted.size()) data_->add(sorted[i++]);
 }
 
 // Sorted points below the first one.

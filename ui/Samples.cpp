@@ -24,6 +24,13 @@ struct Chunk {
 // its work to end before it returns.
 Chunk g_chunks[2];
 
+// The bytes the chunks hold from the commands before.
+uint64_t ChunkBytes() {
+    uint64_t points = 0;
+    for (const Chunk& c : g_chunks) points += c.f.capacity() + c.p.capacity() + c.e.capacity();
+    return points * sizeof(Point);
+}
+
 // Samples [0, count) of `plan`, to the series given.
 void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* function,
             LineSeries* polynomial, LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
@@ -103,10 +110,12 @@ QString StopsShort(uint64_t count) {
 void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
                 LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
     // Each sample adds a point to each series; the chart counts its points
-    // as an int. The storage the series hold from before is theirs to use.
+    // as an int. The storage the series and the chunks hold from before is
+    // theirs to use: a command after a large one gets as far as it did.
     const uint64_t lines = error ? 3 : 2;
     const uint64_t held =
-        uint64_t(function->Capacity() + polynomial->Capacity() + (error ? error->Capacity() : 0)) * sizeof(QCPGraphData);
+        uint64_t(function->Capacity() + polynomial->Capacity() + (error ? error->Capacity() : 0)) * sizeof(QCPGraphData) +
+        ChunkBytes();
     const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (lines * sizeof(QCPGraphData)), INT_MAX);
     const uint64_t count = std::min(plan.Count(), fit);
     if (count < plan.Count()) work.LimitTotal(count, StopsShort(count));

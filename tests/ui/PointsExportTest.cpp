@@ -359,6 +359,9 @@ private slots:
             const QLocale russian(QLocale::Russian);
             for (qulonglong rows : {qulonglong(M) + 1, qulonglong(kSheetRows)})
                 QVERIFY2(rec->boxes[0].text.contains(russian.toString(rows)), qPrintable(rec->boxes[0].text));
+            // The rows it takes, the header among them, beside the rows a sheet holds.
+            const QString lines = QStringLiteral("со строкой заголовка это %1 строк").arg(russian.toString(qulonglong(M) + 2));
+            QVERIFY2(rec->boxes[0].text.contains(lines), qPrintable(rec->boxes[0].text));
             QCOMPARE(answers, QStringList({"Сохранить точки…", "Копировать", "Отмена"}));
         }
         if (answer == 0 || answer == 2) {
