@@ -196,13 +196,13 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
         QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
-        QCOMPARE(text, expected);
-        QCOMPARE(name, expected);
         const auto shape = [](const QRect& r) { return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()); };
         QVERIFY2(area.contains(frame), qPrintable(shape(frame)));
         QVERIFY2(okShows && area.contains(ok), qPrintable(shape(ok)));
         QVERIFY2(frame.width() >= label.width() && label.width() > area.width() / 3, qPrintable(shape(label)));
         QVERIFY2(label.height() >= needed.height(), qPrintable(QString("%1 < %2").arg(label.height()).arg(needed.height())));
+        QCOMPARE(text, expected);
+        QCOMPARE(name, expected);
     }
 };
 
