@@ -205,6 +205,7 @@ void BackgroundWork::ShowBox() {
     QObject::connect(box_.get(), &QProgressDialog::canceled, [this] { Cancel(); });
     UpdateBox();
     box_->show();
+    boxShown_.start();
     activateBox_ = true;
     ActivateBox();
 }

@@ -123,6 +123,7 @@ private:
     QEventLoop* waiting_ = nullptr;    // the loop they end
     bool closeWindow_ = false;         // the window's close control was used
     bool activateBox_ = false;         // the box is to take the keyboard once its window is active
+    QElapsedTimer boxShown_;           // since the box showed
 
     std::unique_ptr<FocusReturn> focus_;  // outlives the box
     std::unique_ptr<QProgressDialog> box_;

@@ -21,6 +21,10 @@ void Chart::BuildMenu() {
         });
     });
     menu_->installEventFilter(this);
+    // An item a screen reader activates closes the menu, as a click does.
+    connect(menu_, &QMenu::triggered, this, [this] {
+        if (menu_->isVisible()) menu_->close();
+    });
     // The menu's key, wherever the focus is in the window; the chart stays
     // out of the tab order.
     auto* key = new QShortcut(QKeySequence(kMenuKey), this, [this] { OpenMenuFromKeyboard(); });

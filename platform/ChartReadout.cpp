@@ -116,9 +116,11 @@ void Chart::ShowReadoutAt(size_t i, QPoint pos) {
     readout_->position->setPixelPosition(at);
     readout_->setVisible(true);
     layer(QStringLiteral("overlay"))->replot();
-    // Screen readers read the readout as the chart's value.
-    QAccessibleValueChangeEvent changed(this, text);
-    QAccessible::updateAccessibility(&changed);
+    // Screen readers read the readout as the chart's value and description.
+    QAccessibleValueChangeEvent value(this, first->X(i));
+    QAccessible::updateAccessibility(&value);
+    QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
 }
 
 void Chart::HideReadout() {
@@ -126,6 +128,9 @@ void Chart::HideReadout() {
     readout_->setVisible(false);
     for (QCPItemTracer* mark : marks_) mark->setVisible(false);
     layer(QStringLiteral("overlay"))->replot();
+    // The description is the lines' counts again.
+    QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&description);
 }
 
 void Chart::leaveEvent(QEvent* event) {

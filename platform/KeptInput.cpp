@@ -40,6 +40,22 @@ bool IsCloseKey(const QWidget* window, const QWidget* receiver, const QKeyEvent*
     return false;
 }
 
+// A key typed to the progress box that cancels it: Esc, and Space or Enter
+// on its one button, "Отмена", once the box has been seen. Space and Enter
+// that come sooner were typed ahead for the window (Enter, Enter, Enter
+// runs both commands) and are kept for it.
+constexpr qint64 kTypedAhead = 500;  // ms after the box showed
+bool CancelsTheBox(const QKeyEvent* key, qint64 boxShownFor) {
+    const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (key->key()) {
+        case Qt::Key_Escape: return true;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return mods == Qt::NoModifier && boxShownFor >= kTypedAhead;
+        default: return false;
+    }
+}
+
 // The control under `local` of `window`, as the window system finds it.
 QWidget* ControlAt(QWidget* window, QPointF local) {
     QWidget* at = window->childAt(local.toPoint());
@@ -90,7 +106,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
                 if (type == QEvent::KeyPress) work->CancelAndClose();
                 return true;
             }
-            if (inBox && key->key() == Qt::Key_Escape) {
+            if (inBox && CancelsTheBox(key, work->boxShown_.isValid() ? work->boxShown_.elapsed() : 0)) {
                 if (type == QEvent::KeyPress) work->Cancel();
                 return true;
             }

@@ -4,9 +4,9 @@
 // at that moment would be: keys go to the control that then has the focus,
 // clicks and the wheel to the control under their point, with the focus
 // rules of the mouse. Only the progress box takes its own input: Esc, its
-// Cancel button and its close control. The window's close control, its
-// Close button and that button's key cancel the command and close the
-// window after it.
+// Cancel button (clicked, or Space or Enter on it) and its close control.
+// The window's close control, its Close button and that button's key
+// cancel the command and close the window after it.
 #include <QEvent>
 #include <QPointF>
 #include <QPointer>

@@ -6,12 +6,18 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextOption>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/Application.h"
@@ -29,39 +35,62 @@ AnswerHook& Answer() {
     return hook;
 }
 
-// Breaks every word wider than `width` into pieces that fit, one a line,
-// so that a wrapped text shows each of its characters.
-QString BreakLongWords(const QString& text, const QFontMetrics& metrics, int width) {
-    QString out;
-    out.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype end = i;
-        while (end < text.size() && text[end] != u' ' && text[end] != u'\n') ++end;
-        if (end == i) {
-            out += text[i++];
-            continue;
-        }
-        const QString word = text.mid(i, end - i);
-        if (metrics.horizontalAdvance(word) <= width) {
-            out += word;
-        } else {
-            QString piece;
-            for (qsizetype k = 0; k < word.size(); ++k) {
-                QString next = piece + word[k];
-                if (word[k].isHighSurrogate() && k + 1 < word.size()) next += word[++k];
-                if (!piece.isEmpty() && metrics.horizontalAdvance(next) > width) {
-                    out += piece + u'\n';
-                    next = next.mid(piece.size());
-                }
-                piece = next;
-            }
-            out += piece;
-        }
-        i = end;
+// A plain text wrapped at the label's width: between words, and inside a
+// word too long for a line. Only the display is wrapped; the label's text,
+// which screen readers read, is the message as it stands.
+class WrappedText : public QLabel {
+public:
+    WrappedText(const QString& text, const QFont& font, QWidget* parent) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setText(text);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        QTextOption option(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document_.setDefaultTextOption(option);
+        document_.setDocumentMargin(0);
+        document_.setDefaultFont(font);
+        document_.setPlainText(text);
     }
-    return out;
-}
+
+    // The widest line of the text unwrapped.
+    int NaturalWidth() const {
+        const QFontMetrics metrics(font());
+        int widest = 0;
+        for (const QString& line : text().split(u'\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        LayOut(width);
+        return int(std::ceil(document_.size().height()));
+    }
+    QSize sizeHint() const override {
+        const int width = minimumWidth() == maximumWidth() ? minimumWidth() : NaturalWidth() + 2;
+        return QSize(width, heightForWidth(width));
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        LayOut(width());
+        QPainter painter(this);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+        context.clip = event->rect();
+        painter.setClipRect(event->rect());
+        document_.documentLayout()->draw(&painter, context);
+    }
+
+private:
+    void LayOut(int width) const {
+        if (document_.textWidth() != width) document_.setTextWidth(width);
+    }
+    mutable QTextDocument document_;
+};
 
 // Both boxes wrap their text at half the screen width, long words included,
 // and are never narrower than their caption, nor taller than the screen: a
@@ -98,17 +127,28 @@ protected:
 
 private:
     void Fit() {
-        auto* label = MessageTextLabel(*this);
-        if (!label) return;
+        QLabel* qtLabel = MessageTextLabel(*this);
+        QGridLayout* grid = MessageBoxGrid(*this);
+        const int index = qtLabel && grid ? grid->indexOf(qtLabel) : -1;
+        if (index < 0) return;
+        // The text is shown by a label of the program's own in the place of
+        // Qt's, which wraps only between words; it takes the name too.
+        int row, column, rows, columns;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        auto* label = new WrappedText(qtLabel->text(), qtLabel->font(), this);
+        label->setContentsMargins(qtLabel->contentsMargins());
+        grid->removeWidget(qtLabel);
+        qtLabel->hide();
+        qtLabel->setObjectName(QString());
+        label->setObjectName(QStringLiteral("qt_msgbox_label"));
+        grid->addWidget(label, row, column, rows, columns);
+        // Made once the box shows, so not shown with it; a layout leaves a
+        // hidden control out.
+        label->show();
         // Qt's own sizing wraps earlier; measure the lines themselves.
         const int limit = screen()->geometry().width() / 2;
-        const QFontMetrics metrics(label->font());
-        const QString shown = BreakLongWords(text(), metrics, limit - 2);
-        int natural = 0;
-        for (const QString& line : shown.split(u'\n')) natural = std::max(natural, metrics.horizontalAdvance(line));
-        label->setText(shown);
-        label->setWordWrap(natural > limit);
-        label->setFixedWidth(std::min(natural + 2, limit));
+        label->setFixedWidth(std::min(label->NaturalWidth() + 2, limit));
+        label->setFixedHeight(label->heightForWidth(label->width()));
         layout()->activate();
         QSize size = layout()->totalSizeHint();
         // The caption and the frame the window manager adds.
@@ -126,17 +166,17 @@ private:
         if (index < 0) return layout()->totalSizeHint();
         int row, column, rows, columns;
         grid->getItemPosition(index, &row, &column, &rows, &columns);
-        const int height = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        const int height = label->height();
         grid->removeWidget(label);
         auto* area = new QScrollArea(this);
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        label->setFixedHeight(height);
         area->setWidget(label);
         area->setFixedSize(label->width() + area->verticalScrollBar()->sizeHint().width(),
                            std::max(height - excess, label->fontMetrics().lineSpacing()));
         grid->addWidget(area, row, column, rows, columns);
+        area->show();
         layout()->activate();
         return layout()->totalSizeHint();
     }

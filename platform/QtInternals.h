@@ -18,7 +18,8 @@ void HandKeyToWindow(QWindow* window, const QKeyEvent& key);
 
 // The label that shows a message box's text, or null. QMessageBox offers no
 // access to it, and the boxes need it to wrap long texts at half the screen:
-// it is found by the object name Qt gives it (qt_msgbox_label).
+// it is found by the object name Qt gives it (qt_msgbox_label). The boxes
+// put a label of their own in its place, under the same name.
 QLabel* MessageTextLabel(const QMessageBox& box);
 
 // The message box's layout, a grid that holds that label, or null: the box

@@ -2,6 +2,7 @@
 
 #include "platform/QtInternals.h"
 
+#include <QByteArray>
 #include <QSaveFile>
 
 #include <atomic>
@@ -23,9 +24,13 @@ int Sync(int fd) {
 void WholeFile::SetSyncCall(SyncCall sync) { g_sync = sync; }
 
 // Passes the writes on to the temporary file and remembers the first that
-// failed: the file device buffers, so a failure may show only in a later
-// write or in the flush, and the writers of images and documents do not
-// all look at what a write returns.
+// failed: the writers of images and documents do not all look at what a
+// write returns. The bytes are gathered here and handed to the file device
+// unbuffered, a block at a time, and what a short write left is written
+// again: a disk that fills part way through takes part of a write without
+// a reason, and only the next write is refused with the system's reason
+// (the file device's own buffer would report the short write as an
+// unknown error).
 class WholeFile::Sink : public QIODevice {
 public:
     Sink(const QString& path, const QString& writeError) : file(path), writeError(writeError) {}
@@ -33,12 +38,18 @@ public:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
         if (!failure.isEmpty()) return -1;
-        const qint64 written = file.write(data, size);
-        if (written != size || file.error() != QFileDevice::NoError) {
-            Failed(file.errorString());
-            return -1;
-        }
-        return written;
+        if (pending_.size() + size > kBlock && !Drain()) return -1;
+        if (size >= kBlock) return Put(data, size) ? size : -1;
+        pending_.append(data, size);
+        return size;
+    }
+
+    // Hands what is gathered to the file; false once a write failed.
+    bool Drain() {
+        if (!failure.isEmpty()) return false;
+        const bool put = Put(pending_.constData(), pending_.size());
+        pending_.clear();
+        return put;
     }
 
     void Failed(const QString& reason) {
@@ -48,11 +59,29 @@ public:
     QSaveFile file;
     const QString writeError;
     QString failure;
+
+private:
+    static constexpr qint64 kBlock = 64 * 1024;
+
+    bool Put(const char* data, qint64 size) {
+        while (size > 0) {
+            const qint64 written = file.write(data, size);
+            if (written <= 0 || file.error() != QFileDevice::NoError) {
+                Failed(file.error() != QFileDevice::NoError ? file.errorString() : QString());
+                return false;
+            }
+            data += written;
+            size -= written;
+        }
+        return true;
+    }
+
+    QByteArray pending_;
 };
 
 WholeFile::WholeFile(const QString& path, const FileTexts& texts)
     : path_(path), texts_(texts), sink_(std::make_unique<Sink>(path, texts.writeError)) {
-    if (!sink_->file.open(QIODevice::WriteOnly)) Fail(sink_->file.errorString());
+    if (!sink_->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) Fail(sink_->file.errorString());
     sink_->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -65,7 +94,7 @@ void WholeFile::Commit() {
     Sink& sink = *sink_;
     // Each step's failure is seen here, before the file takes the place of
     // the old one: the commit itself would not tell a failed flush.
-    if (sink.failure.isEmpty() && (!sink.file.flush() || sink.file.error() != QFileDevice::NoError))
+    if (sink.failure.isEmpty() && (!sink.Drain() || !sink.file.flush() || sink.file.error() != QFileDevice::NoError))
         sink.Failed(sink.file.errorString());
     if (sink.failure.isEmpty() && Sync(sink.file.handle()) != 0 && errno != EINVAL && errno != EROFS)
         sink.Failed(SystemErrorText(errno));

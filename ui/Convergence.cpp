@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "platform/Accessible.h"
 #include "platform/Background.h"
 #include "platform/Chart.h"
 #include "platform/Clipboard.h"
@@ -63,6 +64,7 @@ QStringList TConvergenceForm::Headers() {
 
 TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M)
     : QWidget(owner, Qt::Window), A_(A), B_(B), M_(M) {
+    AccessibleAsWindow(staticMetaObject);
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The fields it was opened for stay what the window shows.

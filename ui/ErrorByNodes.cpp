@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "numerics/Approximation.h"
+#include "platform/Accessible.h"
 #include "platform/Background.h"
 #include "platform/Clipboard.h"
 #include "ui/ChartCommands.h"
@@ -22,6 +23,7 @@ QString Exact(double value) { return QString::fromStdString(ShortestDoubleText(v
 }  // namespace
 
 TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
+    AccessibleAsWindow(staticMetaObject);
     setupUi(this);
     AddChartCommands(Chart1);
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "numerics/Approximation.h"
+#include "platform/Accessible.h"
 #include "platform/Application.h"
 #include "platform/Background.h"
 #include "ui/ErrorByNodes.h"
@@ -82,6 +83,7 @@ struct LegendUpdate {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    AccessibleAsWindow(staticMetaObject);
     setupUi(this);
     PlaceWindow(this, QRect(191, 148, 830, 576));
     AddChartCommands(Chart1);
@@ -111,6 +113,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("IntegralMenu"));
+    // An item a screen reader activates closes the menu, as a click does.
+    connect(menu, &QMenu::triggered, menu, [menu] {
+        if (menu->isVisible()) menu->close();
+    });
     QAction* convergence = menu->addAction(QStringLiteral("Сходимость…"));
     convergence->setObjectName(QStringLiteral("ConvergenceItem"));
     connect(convergence, &QAction::triggered, this, [this] { RunGuarded([this] { ConvergenceItemClick(); }); });

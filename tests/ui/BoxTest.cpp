@@ -1,5 +1,6 @@
 // The real notice and error boxes, the focus after them, and the central
 // fault handler.
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -121,22 +122,27 @@ private slots:
         QVERIFY(fx->form->isVisible());
     }
 
+    // A word wider than half the screen is wrapped inside in the display
+    // only: the label's text and its accessible name are the message as it
+    // stands, and the label is as tall as its wrapped lines.
     void longErrorTextFullyVisible() {
         const QString field = QStringLiteral("0,") + QString(120, u'0') + QStringLiteral("1-");
         const QString expected = u'\'' + field + QStringLiteral("' is not a valid floating point value.");
         fx->Edit(1)->setText(field);
-        QString shown;
+        QString shown, name;
         QRect label, box, screen;
-        int neededHeight = 0, widestWord = 0;
+        int neededHeight = 0, widestWord = 0, lineSpacing = 0;
         auto read = [&](QMessageBox* b) {
             QLabel* l = MessageTextLabel(*b);
             if (!l) return b->button(QMessageBox::Ok)->click();  // fails below
             shown = l->text();
+            name = QAccessible::queryAccessibleInterface(l)->text(QAccessible::Name);
             label = QRect(l->mapTo(b, QPoint(0, 0)), l->size());
             box = b->rect();
             screen = b->screen()->geometry();
-            neededHeight = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
-            for (const QString& word : shown.split(QRegularExpression(QStringLiteral("[ \n]"))))
+            neededHeight = l->heightForWidth(l->width());
+            lineSpacing = l->fontMetrics().lineSpacing();
+            for (const QString& word : shown.split(u' '))
                 widestWord = std::max(widestWord, l->fontMetrics().horizontalAdvance(word));
             b->button(QMessageBox::Ok)->click();
         };
@@ -145,12 +151,15 @@ private slots:
         QTest::mouseClick(fx->Button("Button1"), Qt::LeftButton);
         QVERIFY(seen.seen);
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        // Every character is there, the text only broken into lines ...
-        QCOMPARE(QString(shown).remove(u'\n'), expected);
-        // ... each of which fits the label, which fits the box and the screen.
-        QVERIFY2(widestWord <= label.width(), qPrintable(QString("%1 > %2").arg(widestWord).arg(label.width())));
+        QCOMPARE(shown, expected);
+        QCOMPARE(name, expected);
+        // The word is wider than the label, which is within half the screen
+        // and as tall as the lines the word is wrapped into.
+        QVERIFY2(widestWord > label.width(), qPrintable(QString("%1 <= %2").arg(widestWord).arg(label.width())));
+        QVERIFY(seen.labelWithinHalfScreen);
+        QVERIFY(neededHeight >= 2 * lineSpacing);
         QVERIFY(label.height() >= neededHeight);
-        QVERIFY(box.contains(label));
+        QVERIFY2(box.contains(label), qPrintable(QString("label %1x%2 at %3,%4 in %5x%6").arg(label.width()).arg(label.height()).arg(label.x()).arg(label.y()).arg(box.width()).arg(box.height())));
         QVERIFY(box.width() <= screen.width());
     }
 
@@ -194,6 +203,8 @@ private slots:
         QString shown;
         QRect frame, ok, area;
         int scrollRange = 0;
+        QRect scrolled;
+        bool scrollShown = false;
         SeenBox seen;
         WhenBoxShows(seen, [&](QMessageBox* b) {
             const auto* label = MessageTextLabel(*b);
@@ -202,15 +213,23 @@ private slots:
             QAbstractButton* button = b->button(QMessageBox::Ok);
             ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
             area = b->screen()->availableGeometry();
-            if (const auto* scroll = b->findChild<QScrollArea*>()) scrollRange = scroll->verticalScrollBar()->maximum();
+            if (const auto* scroll = b->findChild<QScrollArea*>()) {
+                scrollRange = scroll->verticalScrollBar()->maximum();
+                scrolled = QRect(scroll->mapToGlobal(QPoint(0, 0)), scroll->size());
+                scrollShown = scroll->isVisible();
+            }
             QTest::keyClick(b, Qt::Key_Return);
         });
         QTest::mouseClick(fx->Button("Button1"), Qt::LeftButton);
         QVERIFY(seen.seen);
-        QCOMPARE(QString(shown).remove(u'\n'), expected);
+        QCOMPARE(shown, expected);
         QVERIFY2(area.contains(frame), qPrintable(QString("%1x%2 at %3,%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())));
         QVERIFY(area.contains(ok));
         QVERIFY(scrollRange > 0);
+        // The scrolled text shows in the box, over most of the screen's height.
+        QVERIFY(scrollShown);
+        QVERIFY2(frame.contains(scrolled) && scrolled.height() > area.height() / 2,
+                 qPrintable(QString("%1x%2 at %3,%4").arg(scrolled.width()).arg(scrolled.height()).arg(scrolled.x()).arg(scrolled.y())));
     }
 
     void boxNotNarrowerThanItsCaption() {

@@ -455,7 +455,25 @@ private slots:
         QCOMPARE(chart->text(QAccessible::Value), c->ReadoutText());
         QTest::keyClick(c->ContextMenu(), Qt::Key_Right);
         QCOMPARE(chart->text(QAccessible::Value), c->ReadoutText());
+        // The readout is the description while it shows, and its x the value.
+        QCOMPARE(chart->text(QAccessible::Description), c->ReadoutText());
+        QVERIFY(chart->valueInterface());
+        QCOMPARE(chart->valueInterface()->currentValue().toDouble(), c->Series(0)->X(c->ReadoutIndex()));
+        QCOMPARE(chart->valueInterface()->minimumValue().toDouble(), 4.0);
+        QCOMPARE(chart->valueInterface()->maximumValue().toDouble(), 7.0);
         QTest::keyClick(c->ContextMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!c->ContextMenu()->isVisible());
+        c->HideReadout();
+        QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("101 точка")));
+        // Menus keep Qt's own interfaces: a menu whose children are its items, by name.
+        for (QMenu* menu : {c->ContextMenu(), fx->form->findChild<QMenu*>(QStringLiteral("IntegralMenu"))}) {
+            QAccessibleInterface* m = QAccessible::queryAccessibleInterface(menu);
+            QCOMPARE(m->role(), QAccessible::PopupMenu);
+            QCOMPARE(m->childCount(), int(menu->actions().size()));
+            for (int i = 0; i < m->childCount(); ++i)
+                if (!menu->actions()[i]->isSeparator())
+                    QCOMPARE(m->child(i)->text(QAccessible::Name), menu->actions()[i]->text().remove(u'&'));
+        }
         for (const auto& [label, edit] : {std::pair{"Label2", 3}, std::pair{"Label3", 4}}) {
             QCOMPARE(fx->Label(label)->buddy(), static_cast<QWidget*>(fx->Edit(edit)));
             bool named = false;

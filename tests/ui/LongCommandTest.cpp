@@ -157,6 +157,57 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
     }
 
+    // Space or Enter on the box's focused "Отмена", once the box has been
+    // seen, cancels as a click does, and the key is not kept: nothing runs
+    // again after the command, not even once a later Esc has come to the
+    // window. (Sooner it was typed ahead: enterChainRunsBothCommands.)
+    void spaceOrEnterOnCancel_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void spaceOrEnterOnCancel() {
+        QFETCH(int, key);
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        QString focused;
+        bool sent = false, stillRunning = false;
+        QElapsedTimer sinceKey, sinceBox;
+        During keys([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box || !box->isVisible()) return false;
+            if (!sinceBox.isValid()) sinceBox.start();
+            if (sinceBox.elapsed() < 1000) return false;
+            QPushButton* cancel = box->findChild<QPushButton*>();
+            if (sent) {
+                // Still running a while after the key: it did not cancel.
+                if (sinceKey.elapsed() < 2000) return false;
+                stillRunning = true;
+                cancel->click();
+                return true;
+            }
+            cancel->setFocus();
+            if (box->focusWidget() != cancel) focused = QStringLiteral("Отмена does not take the focus");
+            QTest::keyClick(cancel, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            sent = true;
+            sinceKey.start();
+            return false;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(sent);
+        QCOMPARE(focused, QString());
+        QVERIFY2(!stillRunning, "the key did not cancel");
+        QVERIFY(!ProgressBox());
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+        QCOMPARE(KeptInput::Instance().Empty(), true);
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Escape);
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+        QVERIFY(!ProgressBox());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
     // The box is fixed, without minimise and maximise buttons, as wide as its caption; its bar counts
     // the points the chart holds, not the samples computed ahead of them.
     void progressBoxFormAndCount() {

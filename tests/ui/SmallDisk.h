@@ -15,12 +15,13 @@
 
 class SmallDisk {
 public:
-    SmallDisk() {
+    explicit SmallDisk(const char* size = "40k") {
         if (!dir_.isValid()) {
             reason = QStringLiteral("no temporary folder");
             return;
         }
-        if (mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=40k") != 0) {
+        const QByteArray options = QByteArray("size=") + size;
+        if (mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
             reason = QStringLiteral("cannot mount a small file system here (%1); needs root").arg(QString::fromLocal8Bit(strerror(errno)));
             return;
         }
@@ -40,14 +41,15 @@ public:
         QFile file(Path(name));
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
     }
-    // Takes the room that is left, to the last block.
-    bool Fill() const {
+    // Takes the room that is left, to the last block, then gives `leave`
+    // bytes of it back.
+    bool Fill(qint64 leave = 0) const {
         QFile file(Path(QStringLiteral("filler")));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
         const QByteArray block(512, 'x');
         for (qint64 size = block.size(); size >= 1;)
             if (file.write(block.constData(), size) != size) size /= 2;
-        return true;
+        return leave == 0 || (file.size() > leave && file.resize(file.size() - leave));
     }
     // Every name in the folder, hidden ones included, with its bytes.
     QStringList Listing() const {

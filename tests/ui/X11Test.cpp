@@ -1,7 +1,11 @@
 // The window under a real X server with a window manager (display-session.sh
 // x11: Xvfb and openbox). xdotool drives it with real input through the
 // server, as a user does; the test reads the outcome from the window itself.
+#include <QAccessible>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QWindow>
 
 #include "DisplaySteps.h"
@@ -10,6 +14,7 @@
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 #include "UiTest.h"
+#include "platform/QtInternals.h"
 
 namespace {
 
@@ -149,6 +154,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
         QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
         QCOMPARE(fx->Label("Label5")->text(), QString());
+    }
+
+    // A long error text, as a paste into A gives: the box is as large as
+    // its text needs, up to the screen, and OK shows on the screen. The
+    // text and the label's accessible name are the message as it stands.
+    void longErrorTextBox_data() {
+        QTest::addColumn<int>("length");
+        for (const int length : {3000, 6000, 12000, 32767}) QTest::addRow("%d characters", length) << length;
+    }
+    void longErrorTextBox() {
+        QFETCH(int, length);
+        const QString field = QString(length - 1, u'1') + u'-';
+        fx->Edit(1)->setText(field);
+        const QString expected = u'\'' + field + QStringLiteral("' is not a valid floating point value.");
+        QRect frame, ok, area, label;
+        QSize needed;
+        QString text, name;
+        bool okShows = false;
+        Steps steps({
+            {"click Аппроксимировать", [&] { return Click(fx->Button("Button1")); }},
+            {"the error box shows",
+             [&] {
+                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                 if (!Shown(box)) return false;
+                 const QLabel* l = MessageTextLabel(*box);
+                 if (!l) return true;  // fails below
+                 text = l->text();
+                 name = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(l))->text(QAccessible::Name);
+                 label = QRect(l->mapToGlobal(QPoint(0, 0)), l->size());
+                 needed = QSize(l->width(), l->heightForWidth(l->width()));
+                 frame = box->frameGeometry();
+                 QAbstractButton* button = box->button(QMessageBox::Ok);
+                 ok = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+                 okShows = button->isVisible() && box->rect().contains(QRect(button->mapTo(box, QPoint(0, 0)), button->size()));
+                 area = box->screen()->availableGeometry();
+                 return true;
+             }},
+            {"Enter", [&] { return Xdo({"key", "Return"}); }},
+            {"the box goes", [&] { return !QApplication::activeModalWidget(); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        const auto shape = [](const QRect& r) { return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y()); };
+        QVERIFY2(area.contains(frame), qPrintable(shape(frame)));
+        QVERIFY2(okShows && area.contains(ok), qPrintable(shape(ok)));
+        QVERIFY2(frame.width() >= label.width() && label.width() > area.width() / 3, qPrintable(shape(label)));
+        QVERIFY2(label.height() >= needed.height(), qPrintable(QString("%1 < %2").arg(label.height()).arg(needed.height())));
+        QCOMPARE(text, expected);
+        QCOMPARE(name, expected);
     }
 };
 
