@@ -104,6 +104,7 @@ private:
     void ActivateBox() override;
     bool BoxAwaitsKeyboard() const override { return activateBox_; }
     void SetBoxAwaitsKeyboard(bool awaits) override { activateBox_ = awaits; }
+    qint64 BoxShownFor() const override { return boxShown_.isValid() ? boxShown_.elapsed() : 0; }
     void ShowBox();
     void UpdateBox();
     QString Label(const QString& timeLeft) const;

@@ -106,7 +106,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
                 if (type == QEvent::KeyPress) work->CancelAndClose();
                 return true;
             }
-            if (inBox && CancelsTheBox(key, work->boxShown_.isValid() ? work->boxShown_.elapsed() : 0)) {
+            if (inBox && CancelsTheBox(key, work->BoxShownFor())) {
                 if (type == QEvent::KeyPress) work->Cancel();
                 return true;
             }

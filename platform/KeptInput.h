@@ -31,6 +31,8 @@ public:
     // The box is to take the keyboard once its window is active.
     virtual bool BoxAwaitsKeyboard() const = 0;
     virtual void SetBoxAwaitsKeyboard(bool awaits) = 0;
+    // Milliseconds since the box showed; 0 before it has.
+    virtual qint64 BoxShownFor() const = 0;
 
 protected:
     ~RunningCommand() = default;
