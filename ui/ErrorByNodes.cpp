@@ -32,6 +32,8 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
                                 QString(), ValueAxis::RightLogarithmic);
     Series2 = Chart1->AddSeries(QStringLiteral("Узлы Чебышёва"), QColor(0, 128, 0), QStringLiteral("макс. |f − P|, Чебышёв"),
                                 QString(), ValueAxis::RightLogarithmic);
+    // The axis is named for what both lines measure.
+    Chart1->yAxis2->setLabel(QStringLiteral("Наибольшая |f − P|"));
     FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
     FieldN->SetShown(true);
 

@@ -68,6 +68,7 @@ private slots:
         }
         QCOMPARE(w->Table->item(48, 1)->text(), QStringLiteral("Floating point division by zero."));
         QCOMPARE(w->Table->item(48, 2)->text(), QString());
+        QCOMPARE(w->Chart1->yAxis2->label(), QStringLiteral("Наибольшая |f − P|"));
         // No Chebyshev node falls on 0: every n has its point.
         QCOMPARE(w->Series2->Count(), size_t(49));
         for (int n = 2; n <= 50; ++n) {
