@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numerics/Approximation.h"
+#include "numerics/Chebyshev.h"
 #include "Floor.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "reference/Literal.h"
@@ -82,6 +83,18 @@ void ErrorByNodesProgram(benchmark::State& state) {
 BENCHMARK(SamplesFloorEveryN)->Name("Samples/floor/n=2..50");
 BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same with the Chebyshev nodes' line beside it, as the window does it.
+void ErrorByNodesBothKinds(benchmark::State& state) {
+    for (auto _ : state)
+        for (int n = 2; n <= MaxNodes; ++n) {
+            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, 0));
+            TNodeArray X{}, Y{};
+            MakeChebyshevNodes(SourceFunc, 4, 7, n, X, Y);
+            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, X, Y, 0));
+        }
+}
+BENCHMARK(ErrorByNodesBothKinds)->Name("ErrorByNodes/both kinds/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +121,7 @@ int main(int argc, char** argv) {
                              {"Error against n, M=1e5: program / (floor over two cores)",
                               "ErrorByNodes/program/M=1e5", "Samples/floor/n=2..50",
                               (kErrorSteps + 1.0) / kPoints / 2},
+                             {"Error against n, M=1e5: both node kinds / equally spaced (target 2.1)",
+                              "ErrorByNodes/both kinds/M=1e5", "ErrorByNodes/program/M=1e5"},
                          });
 }

@@ -230,3 +230,13 @@ LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, in
     MakeNodes(F.function, A, B, n, X, Y);
     return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
 }
+
+LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                            const TNodeArray& Y, uint64_t progress) {
+    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+}
+
+LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                            const TNodeArray& Y, uint64_t progress) {
+    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+}

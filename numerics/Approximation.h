@@ -107,3 +107,10 @@ struct LargestError {
 LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress);
 // The same, the samples in bulk through F's kernels.
 LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, uint64_t progress);
+
+// The same over the samples of A, B and M with the first n nodes X, Y
+// given (Chebyshev's, say) instead of equally spaced ones.
+LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                            const TNodeArray& Y, uint64_t progress);
+LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                            const TNodeArray& Y, uint64_t progress);

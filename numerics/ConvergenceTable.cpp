@@ -35,6 +35,9 @@ ConvergenceRow MakeRow(const std::vector<ConvergenceRow>& rows, int M, std::opti
     row.difference = Difference(*integral, *rows.back().integral);
     if (!row.difference) return row;
     row.runge = *row.difference / 63;
+    // Half the range plus a 63rd of it: the sum stays in range.
+    row.richardson = *integral + *row.runge;
+    if (reference) row.richardsonError = Difference(*row.richardson, *reference);
     const std::optional<Extended>& before = rows.back().difference;
     // log2 of each side: no quotient to overflow.
     if (before && *before != 0 && *row.difference != 0)

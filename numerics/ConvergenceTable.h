@@ -8,6 +8,8 @@
 //               order-six rule (2^6 - 1)
 //   order       log2(|I_{M/2} - I_{M/4}| / |I_M - I_{M/2}|)
 //   true error  I_M - I*
+//   Richardson  I_M + (I_M - I_{M/2}) / 63, the rule's sixth-order error
+//               term removed, with its true error against I*
 // Where a value needs an integral that faulted, or would divide by zero, it
 // is absent.
 #include <optional>
@@ -27,6 +29,7 @@ struct ConvergenceRow {
     std::optional<Extended> integral;  // absent when the rule faulted
     std::string fault;                 // its message then
     std::optional<Extended> difference, runge, order, trueError;
+    std::optional<Extended> richardson, richardsonError;
 };
 
 // The row for M after `rows` (whose last has M / 2), from the rule's

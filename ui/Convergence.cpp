@@ -26,7 +26,7 @@ namespace {
 
 constexpr Extended kReferenceTolerance = 1e-17L;  // relative, as the window says
 
-enum Column { kM, kLabel, kFull, kDifference, kRunge, kOrder, kTrueError, kColumns };
+enum Column { kM, kLabel, kFull, kDifference, kRunge, kOrder, kTrueError, kRichardson, kRichardsonError, kColumns };
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -50,6 +50,15 @@ void SetPoints(QCPGraph* graph, const std::vector<ConvergenceRow>& rows,
     graph->setData(x, y, true);
 }
 
+// No I* to trust: the true errors' columns and lines go.
+void HideTrueErrors(QTableWidget* table, QCustomPlot* chart) {
+    for (int column : {kTrueError, kRichardsonError}) table->setColumnHidden(column, true);
+    for (int g : {0, 2}) {
+        chart->graph(g)->setVisible(false);
+        chart->graph(g)->removeFromLegend();
+    }
+}
+
 }  // namespace
 
 QStringList TConvergenceForm::Headers() {
@@ -59,7 +68,9 @@ QStringList TConvergenceForm::Headers() {
             QStringLiteral("Разность с предыдущей"),
             QStringLiteral("Оценка Рунге"),
             QStringLiteral("Порядок"),
-            QStringLiteral("Истинная погрешность")};
+            QStringLiteral("Истинная погрешность"),
+            QStringLiteral("Экстраполяция Ричардсона"),
+            QStringLiteral("Её истинная погрешность")};
 }
 
 TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M)
@@ -85,6 +96,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     };
     addGraph(QStringLiteral("|I(M) − I*|"), Qt::red, QCPScatterStyle::ssCircle);
     addGraph(QStringLiteral("|Оценка Рунге|"), QColor(0, 0, 192), QCPScatterStyle::ssSquare);
+    addGraph(QStringLiteral("|Ричардсон − I*|"), QColor(0, 128, 0), QCPScatterStyle::ssTriangle);
     ErrorPlot->legend->setVisible(true);
     ErrorPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     ErrorPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
@@ -146,12 +158,11 @@ void TConvergenceForm::ShowReference(const QString& fault) {
     if (HoldsZero(A_, B_)) {
         text += QStringLiteral("Отрезок [A, B] содержит 0, где у f полюс: интеграл не существует, "
                                "и истинной погрешности нет.");
-        Table->setColumnHidden(kTrueError, true);
-        ErrorPlot->graph(0)->setVisible(false);
-        ErrorPlot->graph(0)->removeFromLegend();
+        HideTrueErrors(Table, ErrorPlot);
     } else if (!reference_) {
         text += QStringLiteral("I* не вычислен: ") + fault;
         Table->setColumnHidden(kTrueError, true);
+        Table->setColumnHidden(kRichardsonError, true);
     } else {
         text += QStringLiteral("I* = %1, оценка его погрешности %2 (адаптивная формула Гаусса–Кронрода 7–15, "
                                "отрезков: %3)")
@@ -160,9 +171,7 @@ void TConvergenceForm::ShowReference(const QString& fault) {
         if (!reference_->converged) {
             text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
                                    "не показана");
-            Table->setColumnHidden(kTrueError, true);
-            ErrorPlot->graph(0)->setVisible(false);
-            ErrorPlot->graph(0)->removeFromLegend();
+            HideTrueErrors(Table, ErrorPlot);
         } else if (reference_->error > kReferenceTolerance * fabsl(reference_->value)) {
             text += QStringLiteral("; точность ограничена округлением: относительная 1e-17 недостижима");
         }
@@ -186,6 +195,8 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
         put(kRunge, Rounded(row.runge));
         put(kOrder, Rounded(row.order));
         put(kTrueError, Rounded(row.trueError));
+        put(kRichardson, Full(row.richardson));
+        put(kRichardsonError, Rounded(row.richardsonError));
     } else {
         put(kLabel, Text(row.fault));
         Table->item(r, kLabel)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -200,10 +211,11 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
 void TConvergenceForm::UpdateChart() {
     SetPoints(ErrorPlot->graph(0), rows_, &ConvergenceRow::trueError);
     SetPoints(ErrorPlot->graph(1), rows_, &ConvergenceRow::runge);
+    SetPoints(ErrorPlot->graph(2), rows_, &ConvergenceRow::richardsonError);
     // Whole decades around the points.
     bool any = false;
     double low = 0, high = 0;
-    for (int g = 0; g < 2; ++g) {
+    for (int g = 0; g < ErrorPlot->graphCount(); ++g) {
         if (!ErrorPlot->graph(g)->visible()) continue;
         for (const QCPGraphData& p : *ErrorPlot->graph(g)->data()) {
             low = any ? std::min(low, p.value) : p.value;
@@ -225,9 +237,10 @@ QString TConvergenceForm::TableText() const {
         QStringList cells{QString::number(row.M)};
         if (row.integral)
             cells << Text(FixedText(*row.integral)) << Full(row.integral) << Full(row.difference) << Full(row.runge)
-                  << Full(row.order) << Full(row.trueError);
+                  << Full(row.order) << Full(row.trueError) << Full(row.richardson) << Full(row.richardsonError);
         else
-            cells << Text(row.fault) << QString() << QString() << QString() << QString() << QString();
+            cells << Text(row.fault) << QString() << QString() << QString() << QString() << QString() << QString()
+                  << QString();
         text += cells.join(u'\t') + u'\n';
     }
     return text;

@@ -1,8 +1,8 @@
 #pragma once
 // The convergence window: the rule's integral for M, 2M, 4M, ... with its
 // differences, Runge's estimate, the observed order and the true error
-// against a reference value I* of its own (GaussKronrod.h), in a table and
-// a log-log chart.
+// against a reference value I* of its own (GaussKronrod.h), Richardson's
+// extrapolation with its true error, in a table and a log-log chart.
 #include <QWidget>
 #include <optional>
 #include <vector>

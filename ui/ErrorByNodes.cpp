@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "numerics/Approximation.h"
+#include "numerics/Chebyshev.h"
 #include "platform/Accessible.h"
 #include "platform/Background.h"
 #include "platform/Clipboard.h"
@@ -31,6 +32,10 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     Chart1->yAxis->setVisible(false);
     Series1 = Chart1->AddSeries(QStringLiteral("Наибольшая |f − P|"), QColor(0, 0, 255), QStringLiteral("макс. |f − P|"),
                                 QString(), ValueAxis::RightLogarithmic);
+    Series2 = Chart1->AddSeries(QStringLiteral("Узлы Чебышёва"), QColor(0, 128, 0), QStringLiteral("макс. |f − P|, Чебышёв"),
+                                QString(), ValueAxis::RightLogarithmic);
+    // The axis is named for what both lines measure.
+    Chart1->yAxis2->setLabel(QStringLiteral("Наибольшая |f − P|"));
     FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
     FieldN->SetShown(true);
 
@@ -45,19 +50,22 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
     Series1->Clear();
+    Series2->Clear();
     FieldN->SetPoints({});
     copied_.assign(size_t(kLastN - kFirstN + 1), {});
     for (int row = 0; row < Table->rowCount(); ++row) {
         Table->setItem(row, 0, new QTableWidgetItem(QString::number(kFirstN + row)));
         Table->setItem(row, 1, new QTableWidgetItem);
         Table->setItem(row, 2, new QTableWidgetItem);
-        copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString()};
+        Table->setItem(row, 3, new QTableWidgetItem);
+        Table->setItem(row, 4, new QTableWidgetItem);
+        copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString(), QString(), QString()};
     }
     const uint64_t samples = uint64_t(uint32_t(M)) + 1;
-    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), samples * (kLastN - kFirstN + 1), ProgressBoxTexts());
+    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), 2 * samples * (kLastN - kFirstN + 1), ProgressBoxTexts());
     for (int n = kFirstN; n <= kLastN; ++n) {
         const int row = n - kFirstN;
-        const uint64_t before = samples * uint64_t(row);
+        const uint64_t before = samples * uint64_t(2 * row);
         try {
             const LargestError e = work.Run([&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, 0); }, before);
             Series1->AddXY(n, e.value);
@@ -72,6 +80,22 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
             Table->item(row, 1)->setText(text);
             copied_[size_t(row)][1] = text;
         }
+        try {
+            const LargestError e = work.Run([&] {
+                TNodeArray X{}, Y{};
+                MakeChebyshevNodes(SourceFunc, A, B, n, X, Y);
+                return MaxSampleError(SourceFuncKernels, A, B, n, M, X, Y, 0);
+            }, before + samples);
+            Series2->AddXY(n, e.value);
+            Table->item(row, 3)->setText(ErrorLine::ErrorText(e.value));
+            Table->item(row, 4)->setText(ErrorLine::XText(e.x));
+            copied_[size_t(row)][3] = Exact(e.value);
+            copied_[size_t(row)][4] = Exact(e.x);
+        } catch (const EMathError& fault) {
+            const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
+            Table->item(row, 3)->setText(text);
+            copied_[size_t(row)][3] = text;
+        }
     }
 }
 
@@ -80,7 +104,7 @@ QByteArray TErrorByNodes::TableText() const {
     QStringList header;
     for (int c = 0; c < Table->columnCount(); ++c) header << Table->horizontalHeaderItem(c)->text();
     QString text = header.join(u'\t') + u'\n';
-    for (const auto& row : copied_) text += row[0] + u'\t' + row[1] + u'\t' + row[2] + u'\n';
+    for (const auto& row : copied_) text += QStringList(row.begin(), row.end()).join(u'\t') + u'\n';
     return text.toUtf8();
 }
 

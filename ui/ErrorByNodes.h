@@ -1,7 +1,8 @@
 #pragma once
 // The window "Погрешность по числу узлов": for every n from 2 to 50, the
-// largest |f − P_n| over the Approximate command's samples, on a chart with
-// a logarithmic axis and in a table that copies as tab-separated text.
+// largest |f − P_n| over the Approximate command's samples, with equally
+// spaced nodes and with Chebyshev's, on a chart with a logarithmic axis and
+// in a table that copies as tab-separated text.
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -28,11 +29,13 @@ public:
 
     using Ui::TErrorByNodes::Chart1;
     LineSeries* Series1;
+    // The same through the Chebyshev nodes.
+    LineSeries* Series2;
     MarkSeries* FieldN;
     using Ui::TErrorByNodes::Table;
 
 private:
     // What the copied table holds beside the shown texts: every number in
     // the fewest digits that read back to it.
-    std::vector<std::array<QString, 3>> copied_;
+    std::vector<std::array<QString, 5>> copied_;
 };

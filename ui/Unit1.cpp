@@ -16,6 +16,7 @@
 #include "platform/Application.h"
 #include "platform/Background.h"
 #include "ui/ErrorByNodes.h"
+#include "ui/DividedDifferences.h"
 #include "platform/Controls.h"
 #include "ui/ChartCommands.h"
 #include "ui/Convergence.h"
@@ -97,6 +98,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Error = std::make_unique<ErrorLine>(this, Chart1, Series1, Series2);
     QObject::connect(Chart1->AddItem(QStringLiteral("Погрешность по числу у&злов…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { ErrorByNodesClick(); }); });
+    QObject::connect(Chart1->AddItem(QStringLiteral("&Разделённые разности…")), &QAction::triggered, this,
+                     [this] { RunGuarded([this] { DividedDifferencesClick(); }); });
 
     // Labels size themselves to their text.
     for (QLabel* label : {Label1, Label2, Label3, Label4}) {
@@ -153,6 +156,9 @@ void TForm1::Button1Click() {
     TNodeArray X{}, Y{};
     MakeNodes(SourceFunc, A, B, n, X, Y);
     Nodes->SetPoints(NodePoints(X, Y, n));
+    NodesX = X;
+    NodesY = Y;
+    NodesN = n;
 
     Series1->Clear();
     Series2->Clear();
@@ -186,6 +192,13 @@ void TForm1::ErrorByNodesClick() {
     ErrorByNodes->show();
     ErrorByNodes->raise();
     ErrorByNodes->Compute(A, B, n, M);
+}
+
+void TForm1::DividedDifferencesClick() {
+    if (!DividedDifferences) DividedDifferences = new TDividedDifferences(this);
+    DividedDifferences->ShowNodes(NodesX, NodesY, NodesN);
+    DividedDifferences->show();
+    DividedDifferences->raise();
 }
 
 bool TForm1::ReadIntegralFields(Extended& A, Extended& B, int& M) {

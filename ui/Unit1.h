@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "numerics/Polinom_Hytona.h"
 #include "platform/Chart.h"
 #include "ui/ErrorLine.h"
 #include "ui_Unit1.h"
@@ -22,9 +23,15 @@ public:
 
     // The window "Погрешность по числу узлов", once opened.
     class TErrorByNodes* ErrorByNodes = nullptr;
+    // The window "Разделённые разности", once opened.
+    class TDividedDifferences* DividedDifferences = nullptr;
+    // The nodes the last Approximate built (none before the first).
+    TNodeArray NodesX{}, NodesY{};
+    int NodesN = 0;
 
     void Button1Click();
     void ErrorByNodesClick();
+    void DividedDifferencesClick();
     void Button2Click();
     void Edit1KeyPress(QChar& Key);
     void Edit2KeyPress(QChar& Key);

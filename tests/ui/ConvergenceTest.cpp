@@ -69,6 +69,36 @@ private:
         }
     }
 
+    // Every row after the first has I(2M) + (I(2M) - I(M)) / 63 formed one
+    // step at a time from the rule's integrals, bit for bit, in full digits
+    // in its column; its true error against I* where the window shows one.
+    static void CheckRichardson(TConvergenceForm* w, Extended A, Extended B) {
+        const std::vector<ConvergenceRow>& rows = w->Rows();
+        QVERIFY(!rows.empty());
+        QVERIFY(!rows[0].richardson && !rows[0].richardsonError);
+        QCOMPARE(Cell(w, 0, 7), QString());
+        const bool shown = w->Reference() && w->Reference()->converged;
+        for (size_t k = 1; k < rows.size(); ++k) {
+            const QString M = QString::number(rows[k].M);
+            if (!rows[k].integral || !rows[k - 1].integral) {
+                QVERIFY2(!rows[k].richardson, qPrintable(M));
+                continue;
+            }
+            volatile Extended before = GaussIntegral(rows[k - 1].M, SourceFunc, A, B);
+            volatile Extended now = GaussIntegral(rows[k].M, SourceFunc, A, B);
+            volatile Extended difference = now - before;
+            volatile Extended estimate = difference / 63;
+            volatile Extended value = now + estimate;
+            QVERIFY2(rows[k].richardson && SameBits(*rows[k].richardson, value), qPrintable(M));
+            QVERIFY(SameBits(StrToFloat(Cell(w, int(k), 7).toStdString()), value));
+            QCOMPARE(bool(rows[k].richardsonError), shown);
+            if (!shown) continue;
+            volatile Extended error = value - w->Reference()->value;
+            QVERIFY2(SameBits(*rows[k].richardsonError, error), qPrintable(M));
+            QCOMPARE(Cell(w, int(k), 8), QString::fromStdString(RoundedText(error, 3)));
+        }
+    }
+
 private slots:
     void init() {
         QVERIFY(WindowTest::OpenWindow());
@@ -123,6 +153,9 @@ private slots:
         QCOMPARE(Plot(w)->xAxis->scaleType(), QCPAxis::stLogarithmic);
         QCOMPARE(Plot(w)->yAxis->scaleType(), QCPAxis::stLogarithmic);
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("Готово."));
+        CheckRichardson(w, 4, 7);
+        QVERIFY(!Table(w)->isColumnHidden(8));
+        QCOMPARE(Plot(w)->graph(2)->dataCount(), 9);
         // The main window is left as it was, apart from the label the test set.
         QCOMPARE(fx->Series(1)->Count(), size_t(0));
     }
@@ -137,7 +170,7 @@ private slots:
         QCOMPARE(lines[0].split(u'\t'), TConvergenceForm::Headers());
         for (int k = 1; k <= 10; ++k) {
             const QStringList cells = lines[k].split(u'\t');
-            QCOMPARE(cells.size(), 7);
+            QCOMPARE(cells.size(), 9);
             const ConvergenceRow& row = w->Rows()[size_t(k - 1)];
             QCOMPARE(cells[0], QString::number(row.M));
             QCOMPARE(cells[1], QString::fromStdString(FixedText(*row.integral)));
@@ -145,6 +178,12 @@ private slots:
             QVERIFY(SameBits(StrToFloat(cells[6].toStdString()), *row.trueError));
             QVERIFY(cells[2].contains(u','));
             if (k >= 3) QVERIFY(SameBits(StrToFloat(cells[5].toStdString()), *row.order));
+            if (k >= 2) {
+                QVERIFY(SameBits(StrToFloat(cells[7].toStdString()), *row.richardson));
+                QVERIFY(SameBits(StrToFloat(cells[8].toStdString()), *row.richardsonError));
+            } else {
+                QCOMPARE(cells[7], QString());
+            }
         }
         // Ctrl+C in the table copies the same.
         QApplication::clipboard()->clear();
@@ -194,6 +233,9 @@ private slots:
         QVERIFY(!w->Rows()[1].difference);  // the row before faulted
         QVERIFY(w->Rows()[2].difference);
         CheckIntegrals(w, -1, 3);
+        CheckRichardson(w, -1, 3);
+        QVERIFY(Table(w)->isColumnHidden(8));
+        QVERIFY(!Plot(w)->graph(2)->visible());
         QCOMPARE(Plot(w)->graph(0)->dataCount(), 0);
         QVERIFY(w->TableText().split(u'\n')[1].startsWith(QStringLiteral("2\tFloating point division by zero.\t")));
     }
@@ -220,6 +262,9 @@ private slots:
         QCOMPARE(Table(w)->isColumnHidden(6), !converges);
         QCOMPARE(Reference(w).contains(QStringLiteral("не достигнута")), !converges);
         QCOMPARE(Plot(w)->graph(0)->visible(), converges);
+        QCOMPARE(Table(w)->isColumnHidden(8), !converges);
+        QCOMPARE(Plot(w)->graph(2)->visible(), converges);
+        CheckRichardson(w, StrToFloat(a.toStdString()), -1);
         const QStringList lines = w->TableText().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 11);
         for (size_t k = 0; k < w->Rows().size(); ++k) {
@@ -243,6 +288,7 @@ private slots:
         QVERIFY(!w->Rows()[9].integral);
         QCOMPARE(Cell(w, 9, 1), QStringLiteral("Floating point overflow."));
         CheckIntegrals(w, 11350, StrToFloat("11356.5244"));
+        CheckRichardson(w, 11350, StrToFloat("11356.5244"));
         // The command says the same for that M.
         fx->Edit(4)->setText(QStringLiteral("1024"));
         fx->Button("Button2")->click();

@@ -14,6 +14,7 @@
 #include <charconv>
 
 #include "numerics/Approximation.h"
+#include "numerics/Chebyshev.h"
 #include "ui/ErrorByNodes.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
@@ -24,6 +25,13 @@ namespace {
 
 
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// The largest error through the n Chebyshev nodes, step by step.
+LargestError ChebyshevError(Extended A, Extended B, int n, int M) {
+    TNodeArray X{}, Y{};
+    MakeChebyshevNodes(SourceFunc, A, B, n, X, Y);
+    return MaxSampleError(SourceFunc, A, B, n, M, X, Y, 0);
+}
 
 }  // namespace
 
@@ -60,6 +68,16 @@ private slots:
         }
         QCOMPARE(w->Table->item(48, 1)->text(), QStringLiteral("Floating point division by zero."));
         QCOMPARE(w->Table->item(48, 2)->text(), QString());
+        QCOMPARE(w->Chart1->yAxis2->label(), QStringLiteral("Наибольшая |f − P|"));
+        // No Chebyshev node falls on 0: every n has its point.
+        QCOMPARE(w->Series2->Count(), size_t(49));
+        for (int n = 2; n <= 50; ++n) {
+            const LargestError e = ChebyshevError(-1, 48, n, 100);
+            QCOMPARE(w->Series2->X(size_t(n - 2)), double(n));
+            QVERIFY(Same(w->Series2->Y(size_t(n - 2)), e.value));
+            QCOMPARE(w->Table->item(n - 2, 3)->text(), ErrorLine::ErrorText(e.value));
+            QCOMPARE(w->Table->item(n - 2, 4)->text(), ErrorLine::XText(e.x));
+        }
         // The fields' n is marked.
         QCOMPARE(w->FieldN->Count(), size_t(1));
         QCOMPARE(w->FieldN->At(0).x, 6.0);
@@ -70,18 +88,26 @@ private slots:
         w->CopyTable();
         QList<QByteArray> rows = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).split('\n');
         QCOMPARE(rows.takeLast(), QByteArray());
-        QCOMPARE(rows.takeFirst(), QStringLiteral("n\tНаибольшая |f − P|\tx").toUtf8());
+        QCOMPARE(rows.takeFirst(),
+                 QStringLiteral("n\tНаибольшая |f − P|\tx\tУзлы Чебышёва: наибольшая |f − P|\tx (Чебышёв)").toUtf8());
         QCOMPARE(rows.size(), 49);
         for (int n = 2; n <= 49; ++n) {
             const QList<QByteArray> cells = rows[n - 2].split('\t');
-            QCOMPARE(cells.size(), 3);
+            QCOMPARE(cells.size(), 5);
             QCOMPARE(cells[0], QByteArray::number(n));
             const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100, 0);
             double value = 0, x = 0;
             QVERIFY(ParseNumber(cells[1], value) && Same(value, e.value));
             QVERIFY(ParseNumber(cells[2], x) && Same(x, e.x));
         }
-        QCOMPARE(rows[48], QStringLiteral("50\tFloating point division by zero.\t").toUtf8());
+        for (int n = 2; n <= 50; ++n) {
+            const QList<QByteArray> cells = rows[n - 2].split('\t');
+            const LargestError e = ChebyshevError(-1, 48, n, 100);
+            double value = 0, x = 0;
+            QVERIFY(ParseNumber(cells[3], value) && Same(value, e.value));
+            QVERIFY(ParseNumber(cells[4], x) && Same(x, e.x));
+        }
+        QVERIFY(rows[48].startsWith(QStringLiteral("50\tFloating point division by zero.\t\t").toUtf8()));
         SetDecimalSeparator(old);
     }
 

@@ -13,6 +13,7 @@
 #include "platform/Chart.h"
 #include "ui/Convergence.h"
 #include "ui/ErrorByNodes.h"
+#include "ui/DividedDifferences.h"
 #include "numerics/Extended.h"
 #include "ui/Unit1.h"
 
@@ -84,5 +85,15 @@ int main(int argc, char** argv) {
         qWarning("the window of the error against n did not open");
         return 1;
     }
-    return Save(form.ErrorByNodes, argv[3]) ? 0 : 1;
+    if (!Save(form.ErrorByNodes, argv[3])) return 1;
+    form.ErrorByNodes->close();
+    if (argc < 5) return 0;
+
+    for (QAction* a : chart->ContextMenu()->actions())
+        if (Chart::ItemName(a) == QStringLiteral("Разделённые разности…")) a->trigger();
+    if (!form.DividedDifferences || !form.DividedDifferences->isVisible()) {
+        qWarning("the window of the divided differences did not open");
+        return 1;
+    }
+    return Save(form.DividedDifferences, argv[4]) ? 0 : 1;
 }

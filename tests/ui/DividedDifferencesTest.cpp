@@ -1,0 +1,189 @@
+// The window "Разделённые разности": opened from the chart menu, the table
+// of the last built nodes against the numerics' own, the copy read back,
+// the note where a step faulted, and closing by Esc and "Закрыть".
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableWidget>
+#include <cstring>
+
+#include "numerics/Approximation.h"
+#include "platform/TextConvert.h"
+#include "ui/DividedDifferences.h"
+#include "ui/SourceFunc.h"
+#include "UiTest.h"
+#include "WindowSteps.h"
+
+namespace {
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+Extended Read(const QString& text) { return StrToFloat(text.toStdString()); }
+
+}  // namespace
+
+class DividedDifferencesTest : public WindowTest {
+    Q_OBJECT
+private slots:
+    void init() {
+        QVERIFY(OpenWindow());
+        SetDecimalSeparator('.');
+    }
+    void cleanup() {
+        delete fx->form->DividedDifferences;
+        fx->form->DividedDifferences = nullptr;
+        CloseWindow();
+    }
+
+    // Before any Approximate there are no nodes, and the window says so.
+    void noNodesYet() {
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->Table->rowCount(), 0);
+        QVERIFY(w->NoteLabel->text().contains(QStringLiteral("Аппроксимировать")));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // The nodes of the last Approximate, not the fields as they are now; every
+    // cell reads back to the numerics' entry, the top row to the coefficients.
+    void tableOfTheLastNodes_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("n");
+        QTest::newRow("defaults") << "4" << "7" << 6;
+        QTest::newRow("50 nodes") << "4" << "7" << 50;
+        QTest::newRow("two nodes, negative") << "-3" << "-0,5" << 2;
+    }
+    void tableOfTheLastNodes() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, n);
+        SetDecimalSeparator(',');
+        fx->SetFields(a, b, QString::number(n), QStringLiteral("100"));
+        fx->Button("Button1")->click();
+        fx->Edit(3)->setText(QStringLiteral("9"));  // not read by the window
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        TNodeArray X{}, Y{};
+        MakeNodes(SourceFunc, Read(a), Read(b), n, X, Y);
+        const DividedDifferenceTable expected = DividedDifferences(X, Y, n);
+        QCOMPARE(w->Table->rowCount(), n);
+        QCOMPARE(w->Table->columnCount(), n + 2);
+        QCOMPARE(w->Table->horizontalHeaderItem(0)->text(), QStringLiteral("i"));
+        QCOMPARE(w->Table->horizontalHeaderItem(3)->text(), QStringLiteral("Порядок 1"));
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(w->Table->item(i, 0)->text(), QString::number(i));
+            QVERIFY(SameBits(Read(w->Table->item(i, 1)->text()), X[size_t(i)]));
+            QVERIFY(SameBits(Read(w->Table->item(i, 2)->text()), Y[size_t(i)]));
+            for (int k = 0; k < n; ++k) {
+                const QTableWidgetItem* item = w->Table->item(i, 2 + k);
+                if (i + k >= n) {
+                    QVERIFY(!item || item->text().isEmpty());
+                    continue;
+                }
+                QVERIFY2(SameBits(Read(item->text()), expected.columns[size_t(k)][size_t(i)]),
+                         qPrintable(QStringLiteral("%1, %2").arg(i).arg(k)));
+            }
+        }
+        QVERIFY(!w->NoteLabel->text().contains(QStringLiteral("Floating")));
+
+        // The copy: the header, then i, x, f(x) and the differences, with the
+        // regional separator; Ctrl+C in the table gives the same.
+        w->CopyTable();
+        const QByteArray copied = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+        QList<QByteArray> rows = copied.split('\n');
+        QCOMPARE(rows.takeLast(), QByteArray());
+        QCOMPARE(rows.size(), n + 1);
+        QCOMPARE(rows[0].split('\t').size(), n + 2);
+        for (int i = 0; i < n; ++i) {
+            const QList<QByteArray> cells = rows[i + 1].split('\t');
+            QCOMPARE(cells.size(), n - i + 2);
+            QCOMPARE(cells[0], QByteArray::number(i));
+            QVERIFY(SameBits(Read(QString::fromUtf8(cells[1])), X[size_t(i)]));
+            for (int k = 0; i + k < n; ++k)
+                QVERIFY(SameBits(Read(QString::fromUtf8(cells[2 + k])), expected.columns[size_t(k)][size_t(i)]));
+        }
+        if (n > 2) QVERIFY(copied.contains(','));
+        QApplication::clipboard()->clear();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Table->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Table));
+        QTest::keyClick(w->Table, Qt::Key_C, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), copied);
+        SetDecimalSeparator('.');
+    }
+
+    // A = B: the nodes are built, then the polynomial's first step is 0/0.
+    // The table says where, as the error box words it, and goes no further.
+    void noteWhereAStepFaulted() {
+        fx->SetFields("5", "5", "4", "100");
+        fx->Button("Button1")->click();
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        QCOMPARE(rec->boxes[0].text, QStringLiteral("Invalid floating point operation."));
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->Differences().fault);
+        QCOMPARE(w->Table->rowCount(), 4);
+        QCOMPARE(w->Table->item(0, 3)->text(), QStringLiteral("Invalid floating point operation."));
+        for (int i = 1; i < 3; ++i) QVERIFY(!w->Table->item(i, 3) || w->Table->item(i, 3)->text().isEmpty());
+        for (int i = 0; i < 4; ++i) QVERIFY(SameBits(Read(w->Table->item(i, 2)->text()), SourceFunc(5)));
+        QVERIFY(w->NoteLabel->text().contains(
+            QStringLiteral("Шаг в строке 0, порядок 1: Invalid floating point operation.")));
+        const QList<QByteArray> rows = w->TableText().split('\n');
+        QVERIFY(rows[1].endsWith("\tInvalid floating point operation."));
+        QVERIFY(w->TableText().contains(QStringLiteral("Шаг в строке 0, порядок 1").toUtf8()));
+        QCOMPARE(rec->boxes.size(), size_t(1));
+    }
+
+    // "Закрыть" and Esc close it; it opens again from the menu.
+    void escAndCloseButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Esc in the table") << "Table" << false;
+        QTest::newRow("Esc on the copy button") << "CopyButton" << false;
+        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+    }
+    void escAndCloseButton() {
+        QFETCH(QString, focus);
+        QFETCH(bool, click);
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QVERIFY(w && w->isVisible());
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+        QCOMPARE(close->text(), QStringLiteral("Закрыть"));
+        for (const char* name : {"Table", "CopyButton", "CloseButton"})
+            QVERIFY2(!w->findChild<QWidget*>(name)->accessibleName().isEmpty(), name);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
+        auto* control = w->findChild<QWidget*>(focus);
+        control->setFocus();
+        if (click)
+            QTest::mouseClick(control, Qt::LeftButton);
+        else
+            QTest::keyClick(control, Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(fx->form->isVisible());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        Open();
+        QVERIFY(w->isVisible());
+    }
+
+private:
+    void Open() {
+        for (QAction* a : fx->Chart1()->ContextMenu()->actions())
+            if (Chart::ItemName(a) == QStringLiteral("Разделённые разности…")) a->trigger();
+    }
+};
+
+UI_TEST_MAIN(DividedDifferencesTest)
+#include "DividedDifferencesTest.moc"
