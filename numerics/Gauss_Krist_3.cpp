@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "numerics/Arith.h"
 #include "numerics/Job.h"
@@ -35,7 +35,7 @@ GaussState Subinterval(TRealFunc F, Extended h, GaussState state) {
 
 constexpr int64_t kBlock = 16384;  // subintervals per block
 constexpr int64_t kGrab = 256;    // subintervals a thread takes at a time
-constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a second thread
+constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a fork
 
 // Subintervals [k, n) one by one from `state`, progress told after each block.
 GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState state) {
@@ -47,8 +47,8 @@ GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState 
     return state;
 }
 
-// The rule for F with its kernels on two threads, in a pipeline of blocks:
-// while both threads evaluate F for block i, the calling thread also sums
+// The rule for F with its kernels on the pool's workers, in a pipeline of
+// blocks: while they all evaluate F for block i, the calling thread also sums
 // block i - 1 and advances the midpoints through block i + 1. The midpoints
 // still advance by repeated addition and the sum is still added in the rule's
 // order, so the result is bit for bit the one-by-one result. A fault flag in a step sends
@@ -85,29 +85,34 @@ private:
     int64_t Length(int64_t block) const { return std::min(kBlock, n_ - block * kBlock); }
 
     // Block i - 1 summed, block i evaluated and block i + 1 given its
-    // midpoints; the flags of both threads end up in this thread's.
+    // midpoints; the flags of every thread end up in this thread's.
     void Step(int64_t i) {
         if (i == 0) Generate(0);
         if (i + 1 <= blocks_) start_[(i + 1) % 3] = m_;
         const int64_t count = i < blocks_ ? Length(i) : 0;
-        const std::thread::id caller = std::this_thread::get_id();
+        const bool parallel = count >= kParallelSubintervals;
+        const int threads = parallel ? WorkerCount() : 1;
         std::atomic<int64_t> next{0};
-        uint16_t flags[2] = {0, 0};
+        std::vector<uint16_t>& flags = flags_;
+        flags.assign(std::size_t(threads), 0);
         auto part = [&](int p) {
-            // A helper thread's flags are left from its earlier work.
-            if (std::this_thread::get_id() != caller) fpu::ClearFlags();
-            if (p == 1) {
+            const bool caller = p == threads - 1;
+            // A worker's flags are left from its earlier work.
+            if (!caller) fpu::ClearFlags();
+            if (caller) {
                 if (i > 0) Sum(i - 1);
                 if (i + 1 < blocks_) Generate(i + 1);
             }
             for (int64_t from; (from = next.fetch_add(kGrab)) < count;) Evaluate(i, from, std::min(count, from + kGrab));
-            flags[p] = fpu::StatusAfterMemory();
+            flags[std::size_t(p)] = fpu::StatusAfterMemory();
         };
-        if (count >= kParallelSubintervals)
-            RunOnTwoThreads(part);
+        if (parallel)
+            RunOnWorkers(part);
         else
-            part(1);
-        fpu::JoinFlags(flags[0] | flags[1]);
+            part(0);
+        uint16_t all = 0;
+        for (const uint16_t f : flags) all |= f;
+        fpu::JoinFlags(all);
     }
 
     void Generate(int64_t block) {
@@ -151,6 +156,7 @@ private:
     Extended start_[3] = {};  // where blocks i - 1, i and i + 1 begin, by block mod 3
     Extended midpoints_[2][kBlock];
     Extended values_[2][3 * kBlock];
+    std::vector<uint16_t> flags_;  // each thread's status after a step
 };
 
 // The rule's ends around the subintervals that `run` takes from the first
