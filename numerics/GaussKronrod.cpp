@@ -35,7 +35,7 @@ struct Piece {
     bool rounding;  // the estimate is the rounding floor: halving cannot help
 };
 
-// K and G on [a, b], and the sum of |wk f| for the rounding floor.
+// K and G on [a, b], and the floor that rounding sets to their difference.
 template <class Ops>
 Piece Rule(TRealFunc F, Extended a, Extended b) {
     auto f = [F](Extended x) {
@@ -46,20 +46,31 @@ Piece Rule(TRealFunc F, Extended a, Extended b) {
     const Extended c = Ops::Add(a, Ops::Div(Ops::Sub(b, a), 2));
     const Extended r = Ops::Div(Ops::Sub(b, a), 2);
     const Extended y0 = f(c);
+    Extended left[7], right[7];
     Extended kronrod = Ops::Mul(kKronrodWeights[7], y0);
     Extended gauss = Ops::Mul(kKronrodGaussWeights[3], y0);
     Extended magnitude = fabsl(kronrod);
     for (int i = 0; i < 7; ++i) {
         const Extended d = Ops::Mul(r, kKronrodNodes[i]);
-        const Extended pair = Ops::Add(f(Ops::Sub(c, d)), f(Ops::Add(c, d)));
+        left[i] = f(Ops::Sub(c, d));
+        right[i] = f(Ops::Add(c, d));
+        const Extended pair = Ops::Add(left[i], right[i]);
         const Extended term = Ops::Mul(kKronrodWeights[i], pair);
         kronrod = Ops::Add(kronrod, term);
         magnitude = Ops::Add(magnitude, fabsl(term));
         if (i % 2 == 1) gauss = Ops::Add(gauss, Ops::Mul(kKronrodGaussWeights[i / 2], pair));
     }
+    // How far f moves across the interval, node to node: a node rounded to
+    // its neighbour in the format, up to |x| * epsilon away, moves the sum
+    // by about that much times it. Far from 0 that outweighs the rounding
+    // of the values themselves.
+    Extended moves = Ops::Add(fabsl(Ops::Sub(y0, left[6])), fabsl(Ops::Sub(right[6], y0)));
+    for (int i = 0; i < 6; ++i)
+        moves = Ops::Add(moves, Ops::Add(fabsl(Ops::Sub(left[i + 1], left[i])), fabsl(Ops::Sub(right[i], right[i + 1]))));
     const Extended value = Ops::Mul(r, kronrod);
     const Extended spread = fabsl(Ops::Mul(r, Ops::Sub(kronrod, gauss)));
-    const Extended floor = Ops::Mul(Ops::Mul(20 * kEpsilon, fabsl(r)), magnitude);
+    const Extended floor = Ops::Add(Ops::Mul(Ops::Mul(20 * kEpsilon, fabsl(r)), magnitude),
+                                    Ops::Mul(Ops::Mul(4 * kEpsilon, std::max(fabsl(a), fabsl(b))), moves));
     return {a, b, value, std::max(spread, floor), spread <= floor};
 }
 
@@ -86,24 +97,51 @@ Extended Total(const std::vector<Piece>& pieces, Extended& error) {
 
 KronrodResult GaussKronrod(TRealFunc F, Extended a, Extended b, Extended tolerance, int maxIntervals) {
     std::vector<Piece> pieces{Checked(F, a, b)};
-    auto byError = [](const Piece& x, const Piece& y) { return x.error < y.error; };
+    // The largest estimate that halving can still lower comes first: one at
+    // the rounding floor stays what it is in two halves.
+    auto byError = [](const Piece& x, const Piece& y) {
+        return x.rounding != y.rounding ? x.rounding : x.error < y.error;
+    };
+    // Running sums tell when the tolerance may be reached; the compensated
+    // totals decide. Summing all intervals at every halving would make the
+    // work grow with the square of their number, so the totals are taken
+    // only then, or once the intervals have grown by an eighth: the running
+    // sums keep the rounding of estimates long since halved away.
+    Extended value = pieces[0].value, error = pieces[0].error;
+    size_t open = pieces[0].rounding ? 0 : 1;  // intervals above the rounding floor
+    size_t nextTotal = 1;
     KronrodResult result;
-    for (;;) {
-        ThrowIfCancelled();
+    auto take = [&] {
         result.value = Total(pieces, result.error);
         result.intervals = int(pieces.size());
         // An integral of 0, or one that rounding limits, ends at the floor.
-        result.converged = result.error <= tolerance * fabsl(result.value) ||
-                           std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.rounding; });
-        if (result.converged || result.intervals >= maxIntervals) return result;
+        result.converged = open == 0 || result.error <= tolerance * fabsl(result.value);
+        value = result.value;
+        error = result.error;
+        nextTotal = pieces.size() + pieces.size() / 8 + 1;
+    };
+    for (;;) {
+        ThrowIfCancelled();
+        const bool capped = pieces.size() >= size_t(maxIntervals);
+        if (capped || pieces.size() >= nextTotal || open == 0 || error <= tolerance * fabsl(value)) {
+            take();
+            if (result.converged || capped) return result;
+        }
         std::pop_heap(pieces.begin(), pieces.end(), byError);
         const Piece worst = pieces.back();
         const Extended mid = worst.a + (worst.b - worst.a) / 2;
         // Nothing left to halve in this format.
-        if (mid == worst.a || mid == worst.b) return result;
-        pieces.back() = Checked(F, worst.a, mid);
+        if (mid == worst.a || mid == worst.b) {
+            take();
+            return result;
+        }
+        const Piece left = Checked(F, worst.a, mid), right = Checked(F, mid, worst.b);
+        value = fpu::Add(fpu::Sub(value, worst.value), fpu::Add(left.value, right.value));
+        error = fpu::Add(fpu::Sub(error, worst.error), fpu::Add(left.error, right.error));
+        open += size_t(!left.rounding) + size_t(!right.rounding) - size_t(!worst.rounding);
+        pieces.back() = left;
         std::push_heap(pieces.begin(), pieces.end(), byError);
-        pieces.push_back(Checked(F, mid, worst.b));
+        pieces.push_back(right);
         std::push_heap(pieces.begin(), pieces.end(), byError);
     }
 }

@@ -31,9 +31,24 @@ void UseCarriedFonts() {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }
 
+// Qt 6 asks for the file dialog's types ("Folder", "Drive", "Shortcut", ...)
+// under QAbstractFileIconProvider; the Russian catalog (Qt 6.4 on Debian 12)
+// has them only under QFileDialog, where Qt 5 asked for them. What the
+// catalog lacks under the new name is looked up under the old one.
+class QtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override {
+        QString text = QTranslator::translate(context, source, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", source, nullptr, n);
+        return text;
+    }
+};
+
 // The interface is Russian, so are Qt's own texts: menus, dialogs, buttons.
 void UseRussianQtTexts(QApplication* app) {
-    auto* qt = new QTranslator(app);
+    auto* qt = new QtTexts(app);
     if (qt->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qt);
 }

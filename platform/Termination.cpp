@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +24,18 @@ void OnSignal(int) {
     errno = saved;
 }
 
+// Boxes first, then the windows. A window whose command runs refuses the
+// close: it cancels the command and closes once it has ended. The windows
+// under it are closed then, so this goes on until none is left.
+void CloseAll() {
+    QApplication::closeAllWindows();
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) {
+            QTimer::singleShot(20, qApp, &CloseAll);
+            return;
+        }
+}
+
 }  // namespace
 
 void EndOnTerminationSignals() {
@@ -31,9 +45,7 @@ void EndOnTerminationSignals() {
         char bytes[64];
         while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
         }
-        // Boxes first, then the windows; a window whose command runs cancels
-        // it and closes once it has ended.
-        QApplication::closeAllWindows();
+        CloseAll();
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;

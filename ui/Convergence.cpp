@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr Extended kReferenceTolerance = 1e-17L;  // relative, as the window says
+
 enum Column { kM, kLabel, kFull, kDifference, kRunge, kOrder, kTrueError, kColumns };
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -103,7 +105,7 @@ void TConvergenceForm::Run() {
             ShowReference({});
         } else {
             try {
-                reference_ = work.Run([&] { return GaussKronrod(SourceFunc, A_, B_); });
+                reference_ = work.Run([&] { return GaussKronrod(SourceFunc, A_, B_, kReferenceTolerance); });
                 ShowReference({});
             } catch (const EMathError& e) {
                 ShowReference(Text(ErrorBoxText(e.what())));
@@ -123,8 +125,11 @@ void TConvergenceForm::Run() {
             } catch (const EMathError& e) {
                 fault = ErrorBoxText(e.what());
             }
+            // An I* short of its tolerance could stand farther off than the
+            // rule: no true error against it.
             rows_.push_back(MakeRow(rows_, M, integral, std::move(fault),
-                                    reference_ ? std::optional<Extended>(reference_->value) : std::nullopt));
+                                    reference_ && reference_->converged ? std::optional<Extended>(reference_->value)
+                                                                        : std::nullopt));
             AddRow(rows_.back());
             done += uint64_t(M);
             work.SetDone(done);
@@ -153,7 +158,15 @@ void TConvergenceForm::ShowReference(const QString& fault) {
                                "отрезков: %3)")
                     .arg(Text(ShortestText(reference_->value)), Text(RoundedText(reference_->error, 3)))
                     .arg(reference_->intervals);
-        if (!reference_->converged) text += QStringLiteral("; относительная точность 1e-17 не достигнута");
+        if (!reference_->converged) {
+            text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
+                                   "не показана");
+            Table->setColumnHidden(kTrueError, true);
+            Chart->graph(0)->setVisible(false);
+            Chart->graph(0)->removeFromLegend();
+        } else if (reference_->error > kReferenceTolerance * fabsl(reference_->value)) {
+            text += QStringLiteral("; точность ограничена округлением: относительная 1e-17 недостижима");
+        }
     }
     ReferenceLabel->setText(text);
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "platform/Application.h"
 #include "numerics/Approximation.h"
@@ -31,6 +32,48 @@ ErrorLine::ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSe
     : window_(window), chart_(chart), function_(function), polynomial_(polynomial) {
     QObject::connect(chart->AddItem(QStringLiteral("По&грешность"), true), &QAction::toggled, window,
                      [this](bool on) { Toggled(on); });
+    // Once laid out for the chart's size, the legend takes as many rows as
+    // its entries need to be read whole.
+    QObject::connect(chart, &QCustomPlot::afterReplot, window, [this] { FitLegend(); });
+}
+
+void ErrorLine::FitLegend() {
+    QCPLegend* legend = chart_->legend;
+    const int count = legend->elementCount();
+    if (count == 0) return;
+    // The width the legend's row gives it: all but the spacing around it.
+    int available = legend->outerRect().width();
+    if (const auto* row = qobject_cast<const QCPLayoutGrid*>(legend->layout()))
+        available = row->rect().width() - row->columnSpacing() * (row->columnCount() - 1);
+    // An entry taken away leaves a hole until the entries are laid anew.
+    std::vector<int> widths;
+    bool holes = false;
+    for (int i = 0; i < count; ++i)
+        if (const QCPLayoutElement* item = legend->elementAt(i)) {
+            holes = holes || int(widths.size()) != i;
+            widths.push_back(item->minimumOuterSizeHint().width());
+        }
+    // The most entries to a row that still fit: each column as wide as its
+    // widest entry.
+    const int n = int(widths.size());
+    int perRow = n;
+    for (; perRow > 1; --perRow) {
+        int width = legend->margins().left() + legend->margins().right() + legend->columnSpacing() * (perRow - 1);
+        for (int c = 0; c < perRow; ++c) {
+            int column = 0;
+            for (int i = c; i < n; i += perRow) column = std::max(column, widths[size_t(i)]);
+            width += column;
+        }
+        if (width <= available) break;
+    }
+    const int wrap = perRow == n ? 0 : perRow;
+    if (!holes && wrap == legend->wrap() && (wrap != 0 || legend->rowCount() <= 1)) return;
+    legend->setWrap(wrap);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    // As wide and high as its entries, as the chart keeps it.
+    legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    legend->setMaximumSize(legend->minimumOuterSizeHint());
+    chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QString ErrorLine::ErrorText(double value) {

@@ -36,6 +36,7 @@ public:
 
 private:
     void Toggled(bool on);
+    void FitLegend();
     void ComputeAgain();
 
     QWidget* window_;

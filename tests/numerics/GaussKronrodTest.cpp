@@ -72,6 +72,32 @@ TEST(GaussKronrod, ReachesTheToleranceOrSaysSo) {
     EXPECT_EQ(capped.intervals, 3);
 }
 
+// Long intervals far from 0, where f is mostly -sin^3 x: the closed form
+// above with mpmath at 50 digits (for [-10^4, -1] also mpmath's quadrature
+// over unit pieces, to 20 digits the same). Rounding of the nodes limits
+// what extended arithmetic reaches there; the estimate must still cover it.
+TEST(GaussKronrod, LongIntervalsConvergeWithinTheCapOrSaySo) {
+    struct Case {
+        Extended a, b, exact;
+        bool converges;
+    };
+    for (const Case& c : {Case{-10000, -1, 1.042448201989251895700926L, true},
+                          Case{-100000, -1, 1.044700395106635085174425L, true},
+                          Case{-1000000, -1, -0.2847165730566999538238526L, false}}) {
+        const KronrodResult r = GaussKronrod(SourceFunc, c.a, c.b);
+        EXPECT_EQ(r.converged, c.converges) << double(c.a);
+        if (!c.converges) {
+            EXPECT_EQ(r.intervals, 200000);
+            continue;
+        }
+        EXPECT_LE(fabsl(r.value - c.exact), r.error) << double(c.a);
+        // The estimate is a bound, not the error: far below it in fact.
+        EXPECT_LT(fabsl(r.value - c.exact), 1e-15L) << double(c.a);
+        EXPECT_LT(r.error, 1e-8L) << double(c.a);
+    }
+    EXPECT_EQ(StatusWord() & fpu::kFaults, 0);
+}
+
 TEST(GaussKronrod, FaultsEndTheCallAndLeaveTheFlagsClear) {
     // f faults at 0, the centre of [-1, 1].
     EXPECT_EQ(FaultOf([] { GaussKronrod(SourceFunc, -1, 1); }), Fault::ZeroDivide);

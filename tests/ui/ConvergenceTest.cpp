@@ -197,6 +197,41 @@ private slots:
         QVERIFY(w->TableText().split(u'\n')[1].startsWith(QStringLiteral("2\tFloating point division by zero.\t")));
     }
 
+    // Long intervals far from 0: I* within its tolerance gives the true
+    // error against the independent value (mpmath, 50 digits); one that is
+    // not shows none, and says why.
+    void referenceFarFromZero_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<bool>("converges");
+        QTest::addColumn<double>("exact");
+        QTest::newRow("[-1e4, -1]") << "-10000" << true << 1.0424482019892518957;
+        QTest::newRow("[-1e6, -1]") << "-1000000" << false << -0.28471657305669995382;
+    }
+    void referenceFarFromZero() {
+        QFETCH(QString, a);
+        QFETCH(bool, converges);
+        QFETCH(double, exact);
+        TConvergenceForm* w = Converge(a, "-1", "100");
+        QVERIFY(w);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QVERIFY(w->Reference());
+        QCOMPARE(w->Reference()->converged, converges);
+        QCOMPARE(Table(w)->isColumnHidden(6), !converges);
+        QCOMPARE(Reference(w).contains(QStringLiteral("не достигнута")), !converges);
+        QCOMPARE(Plot(w)->graph(0)->visible(), converges);
+        const QStringList lines = w->TableText().split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 11);
+        for (size_t k = 0; k < w->Rows().size(); ++k) {
+            const ConvergenceRow& row = w->Rows()[k];
+            QVERIFY(row.integral);
+            QCOMPARE(bool(row.trueError), converges);
+            QCOMPARE(lines[int(k) + 1].split(u'\t')[6].isEmpty(), !converges);
+            if (!converges) continue;
+            QVERIFY(fabsl(w->Reference()->value - Extended(exact)) < 1e-15L);
+            QCOMPARE(Cell(w, int(k), 6), QString::fromStdString(RoundedText(*row.integral - Extended(exact), 3)));
+        }
+    }
+
     // e^x overflows just below B: only the last row's outer node lies beyond.
     void oneRowFaults() {
         TConvergenceForm* w = Converge("11350", "11356.5244", "2");
@@ -238,6 +273,35 @@ private slots:
         fx->Edit(1)->setText("4");
         Item()->trigger();
         QVERIFY(ConvergenceWindow());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // Esc closes the window wherever its focus is, as "Закрыть" does.
+    void escAndCloseButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Esc in the table") << "Table" << false;
+        QTest::newRow("Esc on the copy button") << "CopyButton" << false;
+        QTest::newRow("Esc on Закрыть") << "CloseButton" << false;
+        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+    }
+    void escAndCloseButton() {
+        QFETCH(QString, focus);
+        QFETCH(bool, click);
+        QPointer<TConvergenceForm> w = Converge("4", "7", "100");
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* control = w->findChild<QWidget*>(focus);
+        QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CloseButton"))->text(), QStringLiteral("Закрыть"));
+        control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        if (click)
+            QTest::mouseClick(control, Qt::LeftButton);
+        else
+            QTest::keyClick(control, Qt::Key_Escape);
+        QTRY_VERIFY(!w);  // closed for good
+        QVERIFY(fx->form->isVisible());
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QTableWidget>
 #include <bit>
@@ -145,6 +146,41 @@ private slots:
         TErrorByNodes* w = fx->form->ErrorByNodes;
         QVERIFY(w->Series1->Count() < 49);
         QCOMPARE(w->Table->item(48, 1)->text(), QString());
+    }
+
+    // "Закрыть" and Esc, wherever the focus is, close the window; it opens
+    // again from the menu.
+    void escAndCloseButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("click");
+        QTest::newRow("Esc in the table") << "Table" << false;
+        QTest::newRow("Esc on the chart") << "Chart1" << false;
+        QTest::newRow("Esc on the copy button") << "CopyButton" << false;
+        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+    }
+    void escAndCloseButton() {
+        QFETCH(QString, focus);
+        QFETCH(bool, click);
+        fx->SetFields("4", "7", "6", "100");
+        Open();
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QVERIFY(w && w->isVisible());
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("Закрыть"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* control = w->findChild<QWidget*>(focus);
+        control->setFocus();
+        if (click)
+            QTest::mouseClick(control, Qt::LeftButton);
+        else
+            QTest::keyClick(control, Qt::Key_Escape);
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(fx->form->isVisible());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        Open();
+        QVERIFY(w->isVisible());
     }
 
 private:

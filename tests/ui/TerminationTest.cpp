@@ -1,7 +1,9 @@
 // SIGTERM and SIGINT, as a logout sends them, end the program with exit code
 // 0: when it waits, with a box open, and while a command runs, which they
 // cancel. Each case runs the window in a process of its own.
+#include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
@@ -40,6 +42,15 @@ int RunChild(const QByteArray& scenario) {
             if (QApplication::activeModalWidget()) Ready();
         });
         QTimer::singleShot(0, &form, [&form] { QTest::keyClick(form.findChild<QLineEdit*>("Edit1"), Qt::Key_Q); });
+    } else if (scenario == "convergence") {
+        // "Сходимость…" works for a while on its own window over the main one.
+        BackgroundWork::SetDelay(0);
+        form.findChild<QLineEdit*>("Edit4")->setText(QStringLiteral("20000000"));
+        QObject::connect(&watch, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) Ready();
+        });
+        QTimer::singleShot(0, &form, [&form] { form.findChild<QAction*>("ConvergenceItem")->trigger(); });
     } else {
         // A budget that takes a few seconds to fill, and not much memory.
         SetMemoryBudget(kBudget);
@@ -69,6 +80,8 @@ private slots:
         QTest::newRow("a notice open, SIGTERM") << QByteArray("notice") << SIGTERM;
         QTest::newRow("a command running, SIGTERM") << QByteArray("command") << SIGTERM;
         QTest::newRow("a command running, SIGINT") << QByteArray("command") << SIGINT;
+        QTest::newRow("the convergence window working, SIGTERM") << QByteArray("convergence") << SIGTERM;
+        QTest::newRow("the convergence window working, SIGINT") << QByteArray("convergence") << SIGINT;
     }
     void signalEndsTheProgram() {
         QFETCH(QByteArray, scenario);
@@ -82,7 +95,11 @@ private slots:
         while (!output.contains("ready\n") && child.waitForReadyRead(60000)) output += child.readAllStandardOutput();
         QVERIFY2(output.contains("ready\n"), child.readAllStandardError().constData());
         QCOMPARE(kill(pid_t(child.processId()), signal), 0);
+        // Promptly: a cancel ends the work under way at its next check.
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
         output += child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAllStandardError().constData());
         QVERIFY2(output.contains("ended "), output.constData());
