@@ -19,12 +19,14 @@
 
 #include "platform/Application.h"
 #include "platform/Chart.h"
+#include "ui/ChartCommands.h"
 #include "platform/MessageBoxes.h"
 #include "numerics/Parallel.h"
 #include "Ratios.h"
 #include "WindowApp.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 
 namespace {
 
@@ -107,7 +109,7 @@ void Save(benchmark::State& state, const char* name, char separator) {
     for (auto _ : state) {
         const bool peak = ResetPeak();
         const long long before = StatusKB("VmRSS:");
-        RunGuarded([&] { g_big->SavePoints(path); });
+        RunGuarded([&] { SaveChartPoints(g_big, path); });
         if (peak) beyond = std::max(beyond, double(StatusKB("VmHWM:") - before) / 1024);
     }
     state.counters["MB_file"] = double(QFile(path).size()) / 1e6;
@@ -125,7 +127,7 @@ void Copy(benchmark::State& state) {
     for (auto _ : state) {
         const bool peak = ResetPeak();
         const long long before = StatusKB("VmRSS:");
-        RunGuarded([] { g_small->CopyPoints(); });
+        RunGuarded([] { CopyChartPoints(g_small); });
         if (peak) beyond = std::max(beyond, double(StatusKB("VmHWM:") - before) / 1024);
     }
     state.counters["MB_peak_beyond_series"] = beyond;

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
 
 namespace {
 

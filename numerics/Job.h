@@ -18,7 +18,9 @@ struct Job {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> done{0};
     // Where a job runs several computations one after another: what those
-    // before the current one counted, added to its own progress.
+    // before the current one counted, added to its own progress. The one
+    // way to pass a progress offset: whoever starts the computation sets it
+    // (BackgroundWork::Run).
     std::atomic<uint64_t> base{0};
     // Raised whenever the state a thread of the job waits for has changed,
     // a cancel included.
@@ -27,6 +29,10 @@ struct Job {
     void Cancel() {
         cancel = true;
         changed.Raise();
+    }
+    // The one cancellation check: throws ECancelled once the job was cancelled.
+    void ThrowIfCancelled() const {
+        if (cancel.load(std::memory_order_relaxed)) throw ECancelled();
     }
 };
 
@@ -47,7 +53,7 @@ private:
 
 // Throws ECancelled when the current job was cancelled.
 inline void ThrowIfCancelled() {
-    if (Job* job = CurrentJob(); job && job->cancel.load(std::memory_order_relaxed)) throw ECancelled();
+    if (const Job* job = CurrentJob()) job->ThrowIfCancelled();
 }
 
 // Throws ECancelled when the current job was cancelled; records progress.

@@ -14,6 +14,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
 
 // The resources of a static library are registered by name, outside any namespace.
 static void InitFontResources() { Q_INIT_RESOURCE(fonts); }

@@ -48,8 +48,8 @@ private:
     QSocketNotifier notifier_;
 };
 
-BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t total)
-    : window_(window), what_(what), total_(total == 0 ? 1 : total), wakeTarget_(new WakeTarget(&waiting_)) {
+BackgroundWork::BackgroundWork(QWidget* window, const QString& what, uint64_t total, const ProgressTexts& texts)
+    : window_(window), what_(what), texts_(texts), total_(total == 0 ? 1 : total), wakeTarget_(new WakeTarget(&waiting_)) {
     static const bool hooked = [] {
         Application::SetEventHook(
             [](QObject* receiver, QEvent* event) {
@@ -127,14 +127,11 @@ void BackgroundWork::SetDone(uint64_t done) {
     }
 }
 
-void BackgroundWork::ThrowIfCancelled() const {
-    if (job_.cancel.load()) throw ECancelled();
-}
-
-void BackgroundWork::Start(std::function<void()> work) {
-    ThrowIfCancelled();
+void BackgroundWork::Start(std::function<void()> work, uint64_t progressBase) {
+    job_.ThrowIfCancelled();
     WaitForWorker();  // the piece before has wholly ended
     fault_ = nullptr;
+    job_.base.store(progressBase, std::memory_order_relaxed);
     ended_.store(false, std::memory_order_relaxed);
     StartOnWorker([this, work = std::move(work)] {
         std::exception_ptr fault;
@@ -180,7 +177,7 @@ void BackgroundWork::Wake() { wakeTarget_->Wake(); }
 
 void BackgroundWork::WaitOnWorker(const std::function<bool()>& ready) {
     job_.changed.Wait([&] { return job_.cancel.load() || ready(); });
-    ThrowIfCancelled();
+    job_.ThrowIfCancelled();
 }
 
 void BackgroundWork::WakeWorker() { job_.changed.Raise(); }
@@ -189,29 +186,19 @@ void BackgroundWork::Finish() {
     WaitUntil([] { return false; });
     std::exception_ptr fault = std::move(fault_);
     if (fault) std::rethrow_exception(fault);
-    ThrowIfCancelled();
+    job_.ThrowIfCancelled();
 }
-
-namespace {
-
-QString TimeLeft(qint64 seconds) {
-    if (seconds < 60) return QStringLiteral("Осталось примерно %1 с").arg(seconds);
-    if (seconds < 3600) return QStringLiteral("Осталось примерно %1 мин %2 с").arg(seconds / 60).arg(seconds % 60);
-    return QStringLiteral("Осталось примерно %1 ч %2 мин").arg(seconds / 3600).arg(seconds / 60 % 60);
-}
-
-}  // namespace
 
 void BackgroundWork::ShowBox() {
     focus_ = std::make_unique<FocusReturn>();
-    box_ = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Отмена"), 0, 1000, window_);
+    box_ = std::make_unique<QProgressDialog>(QString(), texts_.cancel, 0, 1000, window_);
     // A fixed box: no minimise or maximise button, no resizing.
     box_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box_->setWindowTitle(QApplication::applicationName());
     box_->setAutoClose(false);
     box_->setAutoReset(false);
     box_->setMinimumDuration(0);
-    box_->setLabelText(Label(TimeLeft(99 * 3600 + 59 * 60)));  // the widest it gets
+    box_->setLabelText(Label(texts_.timeLeft(99 * 3600 + 59 * 60)));  // the widest it gets
     // As wide as its caption needs, as the message boxes are.
     QSize size = box_->sizeHint();
     size.setWidth(std::max(size.width(), CaptionWidth(box_->windowTitle())));
@@ -228,11 +215,13 @@ void BackgroundWork::UpdateBox() {
     box_->setValue(static_cast<int>(done * 1000 / total_));
     // The time left, once a second of work tells the pace.
     QString left;
-    if (done > 0 && clock_.elapsed() >= 1000) {
-        const double ms = double(clock_.elapsed()) * double(total_ - done) / double(done);
-        left = TimeLeft(std::max<qint64>(1, qint64(ms / 1000 + 0.999)));
-    }
+    if (done > 0 && clock_.elapsed() >= 1000) left = texts_.timeLeft(SecondsLeft(clock_.elapsed(), done, total_));
     box_->setLabelText(Label(left));
+}
+
+int64_t BackgroundWork::SecondsLeft(int64_t elapsedMs, uint64_t done, uint64_t total) {
+    const double ms = double(elapsedMs) * double(total - done) / double(done);
+    return std::max<int64_t>(1, int64_t(ms / 1000 + 0.999));
 }
 
 QString BackgroundWork::Label(const QString& timeLeft) const {

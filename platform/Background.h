@@ -18,11 +18,17 @@
 #include "numerics/Job.h"
 #include "platform/MessageBoxes.h"
 
+// The progress box's texts, given by the window that runs the command.
+struct ProgressTexts {
+    QString cancel;                                    // the button
+    std::function<QString(int64_t seconds)> timeLeft;  // the line of the time left
+};
+
 class BackgroundWork {
 public:
     // `what` names the command in the box; `total` is the amount of work the
     // progress counts up to.
-    BackgroundWork(QWidget* window, const QString& what, uint64_t total);
+    BackgroundWork(QWidget* window, const QString& what, uint64_t total, const ProgressTexts& texts);
     ~BackgroundWork();
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
@@ -30,15 +36,17 @@ public:
     // Runs `work` on the worker thread under this command's job (see Job.h)
     // and waits for it; rethrows what it threw. Throws ECancelled once the
     // user has cancelled.
+    // `progressBase`: what the command's pieces before this one counted;
+    // the work's own progress (ReportProgress) counts on from there.
     template <typename Work>
-    auto Run(Work&& work) -> decltype(work()) {
+    auto Run(Work&& work, uint64_t progressBase = 0) -> decltype(work()) {
         using Result = decltype(work());
         if constexpr (std::is_void_v<Result>) {
-            Start([&] { work(); });
+            Start([&] { work(); }, progressBase);
             Finish();
         } else {
             Result result{};
-            Start([&] { result = work(); });
+            Start([&] { result = work(); }, progressBase);
             Finish();
             return result;
         }
@@ -47,7 +55,7 @@ public:
     // The two halves of Run, so that the window's thread can do its own part
     // of the command while the work runs: Start begins `work`, Finish waits
     // for it. One piece of work at a time.
-    void Start(std::function<void()> work);
+    void Start(std::function<void()> work, uint64_t progressBase = 0);
     void Finish();
     // On the window's thread: waits as Finish does, but only until `ready()`
     // holds or the work has ended; Finish then tells how it ended. The work
@@ -71,14 +79,17 @@ public:
 
     // Progress the window's thread counted itself: what it has shown.
     void SetDone(uint64_t done);
-    // Throws ECancelled when the user has cancelled.
-    void ThrowIfCancelled() const;
 
     // How long a chart should wait before it redraws, given the time since
     // its last redraw; 0 when it may redraw now. While a command runs, its
     // points so far are shown only once its progress box shows, and then at
     // most twice a second: a redraw reads them all.
     static int RedrawWait(const QElapsedTimer& sinceLastRedraw);
+
+    // The whole seconds left, rounded up and at least 1, when `done` of
+    // `total` took `elapsedMs`: what the box shows once a second of work
+    // tells the pace.
+    static int64_t SecondsLeft(int64_t elapsedMs, uint64_t done, uint64_t total);
 
     // How long before the box shows; tests make it shorter.
     static void SetDelay(int milliseconds);
@@ -97,6 +108,7 @@ private:
 
     QPointer<QWidget> window_;
     QString what_, why_;
+    ProgressTexts texts_;
     uint64_t total_;
     Job job_;
     QElapsedTimer clock_;

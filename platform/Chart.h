@@ -9,7 +9,6 @@
 #include "numerics/Extended.h"
 #include "platform/PointsExport.h"
 #include "platform/Series.h"
-#include "platform/WholeFile.h"
 
 #include <cstddef>
 #include <functional>
@@ -37,6 +36,9 @@ private:
     Chart* chart_;
     QCPGraph* graph_;
 };
+
+// Makes `axis` logarithmic, its ticks at powers of ten written as such.
+void SetLogarithmic(QCPAxis* axis);
 
 class Chart : public QCustomPlot {
     Q_OBJECT
@@ -69,38 +71,41 @@ public:
     size_t ReadoutIndex() const { return readoutIndex_; }
     QString ReadoutText() const;
 
-    // The right-click menu: save or copy the picture, save or copy the
-    // points, show all. kMenuKey opens it from anywhere in the window, with
-    // the readout on a sample; while it is open, keys move the readout, zoom
-    // and pan.
+    // The right-click menu: the window's commands, its items, and show all.
+    // kMenuKey opens it from anywhere in the window, with the readout on a
+    // sample; while it is open, keys move the readout, zoom and pan.
     static constexpr Qt::Key kMenuKey = Qt::Key_F10;
     QMenu* ContextMenu() const { return menu_; }
     // The menu's item named `name` (its text without the mnemonic's & and the key after a tab).
     QAction* MenuItem(const QString& name) const;
     static QString ItemName(const QAction* item);
-    // An item of the window's own in the menu, after the items above, and
+    // A command in the menu's first group, after those before; it runs
+    // once the menu has closed.
+    QAction* AddCommand(const QString& text, std::function<void()> action);
+    // An item of the window's own in the menu, after the commands, and
     // unchecked where it is checkable; the window connects to its signals.
     QAction* AddItem(const QString& text, bool checkable = false);
-    // Writes the chart as PNG or PDF by the file's extension, completely or
-    // not at all; throws EWriteError with the system's reason.
-    void SaveImage(const QString& path);
+    // The chart's own texts: the menu's item that shows all, and a count of
+    // points as the description for screen readers gives it after each
+    // line's title.
+    struct Texts {
+        QString showAll;
+        std::function<QString(size_t count)> points;
+    };
+    void SetTexts(const Texts& texts);
+
+    // The picture, without the readout, to `device` as PNG or PDF; false
+    // when a write failed.
+    enum class ImageFormat { Png, Pdf };
+    bool WriteImage(QIODevice* device, ImageFormat format);
     void CopyImage();
-    // The points as a table (PointsExport.h) over every series: for a
+    void HideReadout();
+    // The points as a table (PointsExport.h) over every shown series: for a
     // spreadsheet, tab-separated with the regional decimal separator and a
     // header of "x" and the series' titles; or comma-separated with the
     // decimal point and a header of "x" and the series' column names.
     enum class PointsForm { Spreadsheet, Csv };
     TextTable PointsTable(PointsForm form) const;
-    // The spreadsheet table on the clipboard, with progress and Cancel
-    // when long. Beyond the rows of a sheet it asks first, and offers to
-    // save the points instead.
-    void CopyPoints();
-    // Writes the points to `path`: .csv as CSV, .txt or .tsv for a
-    // spreadsheet; whole or not at all, with progress and Cancel when long.
-    // Throws EWriteError with the system's reason.
-    void SavePoints(const QString& path);
-    // The rows of a spreadsheet's sheet, its header row included.
-    static constexpr size_t kSheetRows = 1048576;
 
 protected:
     bool event(QEvent* event) override;
@@ -117,17 +122,14 @@ private:
     void LegendChanged();
     void ShownChanged();
     void FitLogarithmic(const LineSeries* s);
-    void BuildTools();
+    void BuildReadout();
+    void BuildMenu();
     void PointsChanged();
     void ShowReadout(const QPoint& pos);
     void ShowReadoutAt(size_t i, QPoint pos);
     void OpenMenuFromKeyboard();
     bool MenuKey(const QKeyEvent* key);
-    QAction* AddMenuItem(const QString& text, std::function<void()> action);
-    void HideReadout();
     void UpdateDescription();
-    void AskAndSaveImage();
-    void AskAndSavePoints();
     QImage Picture();
 
     QCPTextElement* title_;
@@ -147,7 +149,9 @@ private:
     QCPItemText* readout_ = nullptr;
     size_t readoutIndex_ = 0;
     QMenu* menu_ = nullptr;
-    QAction* itemsEnd_ = nullptr;  // the window's items go before it
-    bool hasItems_ = false;
+    QAction* itemsStart_ = nullptr;  // the separator before the window's items, once there are any
+    QAction* itemsEnd_ = nullptr;    // the window's items go before it
+    QAction* showAll_ = nullptr;
+    std::function<QString(size_t)> countText_;
     std::vector<std::unique_ptr<MarkSeries>> markSeries_;
 };

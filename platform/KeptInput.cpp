@@ -12,14 +12,7 @@
 
 #include "platform/Background.h"
 #include "platform/Controls.h"
-
-// The window system's entry point for keys, exported for Qt's own test
-// library but not documented. Only it takes a key through the shortcuts
-// (mnemonics, the chart's key) and then to the focused control, as a key
-// from the keyboard goes; no documented call does both. Used here alone;
-// LongCommandTest pins what it does.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
+#include "platform/QtInternals.h"
 
 KeptInput& KeptInput::Instance() {
     static KeptInput kept;
@@ -182,8 +175,7 @@ void KeptInput::Replay() {
 
 void KeptInput::DeliverKey(QWidget* window, const QKeyEvent& key) {
     if (!window || !window->windowHandle()) return;
-    qt_handleKeyEvent(window->windowHandle(), key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
-                      ushort(key.count()));
+    HandKeyToWindow(window->windowHandle(), key);
 }
 
 void KeptInput::Deliver(const Kept& kept) {

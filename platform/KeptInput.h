@@ -28,7 +28,7 @@ public:
     bool Empty() const { return queue_.empty(); }
 
     // Hands a key to `window` as the window system does: through the
-    // shortcuts to the focused control. Tests pin it.
+    // shortcuts to the focused control (QtInternals.h).
     static void DeliverKey(QWidget* window, const QKeyEvent& key);
 
 private:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/QtInternals.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ private:
     // Puts `label` into a scrolled area `excess` pixels lower than the
     // label; returns the box's new size.
     QSize Scroll(QLabel* label, int excess) {
-        auto* grid = qobject_cast<QGridLayout*>(layout());
+        QGridLayout* grid = MessageBoxGrid(*this);
         const int index = grid ? grid->indexOf(label) : -1;
         if (index < 0) return layout()->totalSizeHint();
         int row, column, rows, columns;
@@ -156,9 +157,6 @@ int Run(QMessageBox& box) {
 
 }  // namespace
 
-QLabel* MessageTextLabel(const QMessageBox& box) {
-    return box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-}
 
 FocusReturn::FocusReturn() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
 

@@ -31,11 +31,6 @@ void ShowMessage(const QString& text);
 // The error box: stop icon, the application title as caption, one OK button.
 void ShowErrorBox(const QString& text);
 
-// The label that shows a message box's text, or null. QMessageBox offers no
-// access to it, and the boxes need it to wrap long texts at half the screen:
-// it is found by the object name Qt gives it, which BoxTest pins.
-QLabel* MessageTextLabel(const QMessageBox& box);
-
 // The question box: question icon, the application title as caption, one
 // button per answer, the first for Enter; Esc and the close control choose
 // the last. Returns the index of the answer chosen.

@@ -2,19 +2,17 @@
 
 #include "platform/WholeFile.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <new>
 
 #include <sys/mman.h>
 
 #include "platform/Background.h"
 #include "platform/Chart.h"
-#include "platform/Memory.h"
+#include "platform/TwoBuffers.h"
 #include "numerics/Parallel.h"
 
 namespace {
@@ -87,13 +85,9 @@ char* TextTable::Format(size_t first, size_t count, char* out) const {
 QByteArray TableText(BackgroundWork& work, const TextTable& table) {
     const size_t rows = table.Rows(), rowChars = table.MaxRowChars();
     QByteArray text;
-    try {
-        // Room for the longest rows; the pages not written are never touched,
-        // and what is left over goes back without a copy.
-        text.resize(qsizetype(size_t(table.Header().size()) + (rows + 2) * rowChars));
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
+    // Room for the longest rows; the pages not written are never touched,
+    // and what is left over goes back without a copy.
+    text.resize(qsizetype(size_t(table.Header().size()) + (rows + 2) * rowChars));
     char* const begin = text.data();
     AskForLargePages(begin, size_t(text.size()));
     char* const start = std::copy(table.Header().cbegin(), table.Header().cend(), begin);
@@ -117,13 +111,13 @@ QByteArray TableText(BackgroundWork& work, const TextTable& table) {
     return text;
 }
 
-void WriteWholeFile(const QString& path, const std::function<void(const PutBytes& put)>& body) {
-    WholeFile file(path);  // given up unless committed
+void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body) {
+    WholeFile file(path, texts);  // given up unless committed
     QIODevice* device = file.Device();
     const PutBytes put = [&](const char* data, size_t size) {
         while (size > 0) {
             const qint64 written = device->write(data, qint64(size));
-            if (written <= 0) file.Fail(QStringLiteral("ошибка записи"));
+            if (written <= 0) file.Fail(texts.writeError);
             data += written;
             size -= size_t(written);
         }
@@ -132,7 +126,7 @@ void WriteWholeFile(const QString& path, const std::function<void(const PutBytes
     file.Commit();
 }
 
-void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path) {
+void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path, const FileTexts& texts) {
     const size_t rows = table.Rows();
     // Two chunks: the worker formats one while the window's thread writes
     // the other.
@@ -140,52 +134,41 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
         std::vector<char> half[2];
         char* end[2] = {nullptr, nullptr};
         size_t count = 0;
-        std::atomic<bool> full{false};  // formatted and not yet written
     };
-    Chunk chunks[2];
-    try {
-        const size_t pieceChars = PieceRows(std::min(rows, kBlockRows)) * table.MaxRowChars();
-        for (Chunk& c : chunks)
-            for (auto& h : c.half) h.resize(pieceChars);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    }
-    WriteWholeFile(path, [&](const PutBytes& put) {
+    Chunk buffers[2];
+    const size_t pieceChars = PieceRows(std::min(rows, kBlockRows)) * table.MaxRowChars();
+    for (Chunk& c : buffers)
+        for (auto& h : c.half) h.resize(pieceChars);
+    WriteWholeFile(path, texts, [&](const PutBytes& put) {
         put(table.Header().constData(), size_t(table.Header().size()));
         if (rows == 0) return;
-        std::atomic<bool> stop{false};  // the window's thread has given up
+        TwoBuffers<Chunk> chunks(work, buffers);
         work.Start([&] {
-            for (size_t first = 0, k = 0; first < rows; k = 1 - k) {
-                Chunk& c = chunks[k];
-                work.WaitOnWorker([&] { return !c.full.load() || stop.load(); });
-                if (stop.load()) return;
-                c.count = std::min(kBlockRows, rows - first);
-                char* const out[2] = {c.half[0].data(), c.half[1].data()};
-                FormatHalves(table, first, c.count, out, c.end);
-                c.full = true;
-                work.Wake();
-                first += c.count;
+            for (size_t first = 0; first < rows;) {
+                Chunk* const c = chunks.ToFill();
+                if (!c) return;  // the window's thread has given up
+                c->count = std::min(kBlockRows, rows - first);
+                char* const out[2] = {c->half[0].data(), c->half[1].data()};
+                FormatHalves(table, first, c->count, out, c->end);
+                chunks.Filled();
+                first += c->count;
             }
         });
         // The chunks are used by the work until it has ended: a failure to
         // write ends it first.
         std::exception_ptr failure;
         try {
-            size_t written = 0;
-            for (int k = 0; written < rows; k = 1 - k) {
-                Chunk& c = chunks[k];
-                work.WaitUntil([&c] { return c.full.load(); });
-                if (!c.full.load()) break;  // the work ended early; Finish tells why
-                for (int h = 0; h < 2; ++h) put(c.half[h].data(), size_t(c.end[h] - c.half[h].data()));
-                written += c.count;
-                c.full = false;
-                work.WakeWorker();
+            for (size_t written = 0; written < rows;) {
+                const Chunk* const c = chunks.ToEmpty();
+                if (!c) break;  // the work ended early; Finish tells why
+                for (int h = 0; h < 2; ++h) put(c->half[h].data(), size_t(c->end[h] - c->half[h].data()));
+                written += c->count;
+                chunks.Emptied();
                 work.SetDone(written);
             }
         } catch (...) {
             failure = std::current_exception();
-            stop = true;
-            work.WakeWorker();
+            chunks.Stop();
         }
         if (!failure) {
             work.Finish();

@@ -14,7 +14,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/TextConvert.h"
+#include "platform/NumberText.h"
+#include "platform/WholeFile.h"
 
 class BackgroundWork;
 
@@ -47,17 +48,18 @@ private:
 
 // The whole table in memory, for the clipboard: formatted on the worker
 // under `work`, with its progress in rows and Cancel. An allocation that
-// fails throws EOutOfMemory.
+// fails throws std::bad_alloc, which the error box tells as a shortage of
+// memory.
 QByteArray TableText(BackgroundWork& work, const TextTable& table);
 
 // Writes the table to `path` as it is formatted, whole or not at all (a
 // cancel or a fault leaves what was there before); a write that fails
 // throws EWriteError with the system's reason.
-void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path);
+void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path, const FileTexts& texts);
 
 // Writes the file at `path` whole or not at all: `body` gets a function
 // that appends bytes. When `body` throws, or a write fails, nothing of the
-// new file is left and the old one stays; a failure throws EWriteError
-// "Не удалось сохранить «path»: <the system's reason>".
+// new file is left and the old one stays; a failure throws EWriteError,
+// its text from `texts` with the system's reason.
 using PutBytes = std::function<void(const char* data, size_t size)>;
-void WriteWholeFile(const QString& path, const std::function<void(const PutBytes& put)>& body);
+void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body);

@@ -6,6 +6,7 @@
 #include "numerics/Point.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 
@@ -94,6 +95,8 @@ private:
     size_t Back() const { return capacity_ > front_ + Count() ? capacity_ - front_ - Count() : 0; }
     // The capacity for `count` more points: the present one if it holds them.
     size_t Grown(size_t count) const;
+    // Room in front of a first point at this key can be made (SeriesStorage.cpp).
+    static bool RoomInFrontPossible(double firstKey) { return firstKey > -DBL_MAX; }
     size_t capacity_ = 0, front_ = 0;
     size_t reserved_ = 0;  // asked for, not yet allocated
 

@@ -1,6 +1,6 @@
 #pragma once
-// Text <-> number conversions of the input fields and the result label,
-// and the small text rules of the message boxes. Plain C++, no Qt.
+// The input fields' texts as numbers, and the decimal separator the
+// program's numbers are read and written with. Plain C++, no Qt.
 #include <cstddef>
 #include <string>
 
@@ -28,29 +28,3 @@ Extended StrToFloat(const std::string& text);
 // to eight significant hex digits (a 32-bit pattern). Throws EConvertError
 // "'<text>' is not a valid integer value".
 int StrToInt(const std::string& text);
-
-// The most characters PutShortest writes.
-inline constexpr std::size_t kMaxNumberChars = 24;
-
-// `value` in the fewest digits that read back to the same double, with
-// `decimal` for the decimal point: the numbers of the chart's tables.
-// Writes at most kMaxNumberChars characters; returns the end.
-char* PutShortest(char* out, double value, char decimal);
-
-// The integral's text: fixed point, 7 significant digits (7 decimals below 1),
-// half away from zero; scientific ("1E7") from 10^7 on.
-std::string FixedText(Extended value);
-
-// The fewest digits that read back to the same extended value, with the
-// decimal separator ("6.1184458926277676696", "1.25e-15").
-std::string ShortestText(Extended value);
-// `digits` significant digits, fixed or scientific by size ("5.38", "1.3e-15").
-std::string RoundedText(Extended value, int digits);
-
-// A fault's message as the error box shows it: a "." is appended when the last
-// byte compares greater than '.'.
-std::string ErrorBoxText(const std::string& message);
-
-// The application title from the executable's path: the file name cut at
-// the first ".", every character after the first in lower case, at most 255.
-std::string ApplicationTitle(const std::string& executablePath);

@@ -13,6 +13,13 @@ public:
     using Exception::Exception;
 };
 
+// The texts of a failure, given by the window that saves.
+struct FileTexts {
+    QString failed;      // "%1" the path, "%2" the reason
+    QString writeError;  // the reason where the system gives none
+    QString stopped;     // the reason when the file was given up before
+};
+
 // The bytes go to a temporary file beside `path`, which takes the place of
 // `path` only in Commit, once every write has reached the disk. Until then
 // a file already at `path` stays as it was; one that is given up (Cancel,
@@ -20,7 +27,7 @@ public:
 class WholeFile {
 public:
     // Throws EWriteError when the temporary file cannot be made.
-    explicit WholeFile(const QString& path);
+    WholeFile(const QString& path, const FileTexts& texts);
     ~WholeFile();
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
@@ -39,11 +46,18 @@ public:
     // reason of the write that failed where there was one.
     [[noreturn]] void Fail(const QString& reason);
 
-    // "Не удалось сохранить «path»: reason".
-    static QString FailureText(const QString& path, const QString& reason);
+    // The call that takes a file's writes to the disk, fsync unless a test
+    // puts another in its place; null puts fsync back.
+    using SyncCall = int (*)(int fd);
+    static void SetSyncCall(SyncCall sync);
+
+    // The failure's text: the path and `reason` in texts.failed.
+    QString FailureText(const QString& reason) const;
+    const FileTexts& Texts() const { return texts_; }
 
 private:
     class Sink;
     QString path_;
+    FileTexts texts_;
     std::unique_ptr<Sink> sink_;
 };

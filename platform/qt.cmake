@@ -7,16 +7,22 @@ add_library(platform_qt STATIC
   MessageBoxes.cpp
   Controls.cpp
   Chart.cpp
-  ChartTools.cpp
+  ChartView.cpp
+  ChartReadout.cpp
+  ChartMenu.cpp
+  ChartExport.cpp
   Marks.cpp
   Series.cpp
+  SeriesStorage.cpp
+  SeriesGraph.cpp
   Background.cpp
   KeptInput.cpp
   Accessible.cpp
-  Samples.cpp
   WholeFile.cpp
   Termination.cpp
   PointsExport.cpp
+  Clipboard.cpp
+  QtInternals.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 target_include_directories(platform_qt PUBLIC ${CMAKE_BINARY_DIR}/layers/platform)

@@ -11,10 +11,15 @@
 #include <cmath>
 
 #include "platform/Background.h"
+#include "platform/Chart.h"
+#include "platform/Clipboard.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "numerics/Job.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -67,12 +72,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
 
     // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
     Chart->setLocale(QLocale::c());
-    for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
-        axis->setNumberFormat(QStringLiteral("eb"));
-        axis->setNumberPrecision(0);
-    }
+    for (QCPAxis* axis : {Chart->xAxis, Chart->yAxis}) SetLogarithmic(axis);
     Chart->xAxis->setLabel(QStringLiteral("M"));
     Chart->yAxis->setLabel(QStringLiteral("Погрешность"));
     auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape) {
@@ -99,7 +99,7 @@ void TConvergenceForm::Run() {
     const std::vector<int> steps = ConvergenceSteps(M_);
     uint64_t total = 1;  // I*, then each row's subintervals
     for (int M : steps) total += uint64_t(M);
-    BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total);
+    BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total, ProgressBoxTexts());
     try {
         if (HoldsZero(A_, B_)) {
             ShowReference({});
@@ -118,10 +118,7 @@ void TConvergenceForm::Run() {
             std::optional<Extended> integral;
             std::string fault;
             try {
-                integral = work.Run([&, done] {
-                    CurrentJob()->base.store(done);
-                    return GaussIntegral(M, SourceFuncKernels, A_, B_);
-                });
+                integral = work.Run([&] { return GaussIntegral(M, SourceFuncKernels, A_, B_); }, done);
             } catch (const EMathError& e) {
                 fault = ErrorBoxText(e.what());
             }
@@ -234,7 +231,7 @@ QString TConvergenceForm::TableText() const {
     return text;
 }
 
-void TConvergenceForm::CopyTable() { QApplication::clipboard()->setText(TableText()); }
+void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }
 
 void ShowConvergence(QWidget* owner, Extended A, Extended B, int M) {
     auto* window = new TConvergenceForm(owner, A, B, M);

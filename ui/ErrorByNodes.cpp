@@ -1,34 +1,29 @@
 #include "ui/ErrorByNodes.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
-#include <charconv>
 
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
+#include "platform/Clipboard.h"
+#include "ui/ChartCommands.h"
 #include "ui/ErrorLine.h"
 #include "ui/SourceFunc.h"
-#include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
+#include "ui/Texts.h"
 
 namespace {
 
 // The fewest digits that read back to `value`, with the regional separator.
-QString Exact(double value) {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    for (char* c = text; c != end; ++c)
-        if (*c == '.') *c = DecimalSeparator();
-    return QString::fromLatin1(text, end - text);
-}
+QString Exact(double value) { return QString::fromStdString(ShortestDoubleText(value)); }
 
 }  // namespace
 
 TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     setupUi(this);
+    AddChartCommands(Chart1);
 
     Chart1->xAxis->setLabel(QStringLiteral("n"));
     Chart1->yAxis->setVisible(false);
@@ -57,12 +52,12 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
         copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString()};
     }
     const uint64_t samples = uint64_t(uint32_t(M)) + 1;
-    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), samples * (kLastN - kFirstN + 1));
+    BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), samples * (kLastN - kFirstN + 1), ProgressBoxTexts());
     for (int n = kFirstN; n <= kLastN; ++n) {
         const int row = n - kFirstN;
         const uint64_t before = samples * uint64_t(row);
         try {
-            const LargestError e = work.Run([&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, before); });
+            const LargestError e = work.Run([&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, 0); }, before);
             Series1->AddXY(n, e.value);
             if (n == fieldN) FieldN->SetPoints({{double(n), e.value}});
             Table->item(row, 1)->setText(ErrorLine::ErrorText(e.value));
@@ -88,10 +83,6 @@ QByteArray TErrorByNodes::TableText() const {
 }
 
 void TErrorByNodes::CopyTable() {
-    auto* mime = new QMimeData;
-    const QByteArray table = TableText();
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), table);
-    mime->setData(QStringLiteral("text/plain"), table);
-    QApplication::clipboard()->setMimeData(mime);
+    PutTextOnClipboard(TableText());
 }
 

@@ -2,29 +2,19 @@
 
 #include <QAction>
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 #include "platform/Application.h"
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
-#include "platform/Samples.h"
+#include "ui/Samples.h"
 #include "ui/SourceFunc.h"
-#include "platform/TextConvert.h"
+#include "platform/NumberText.h"
+#include "ui/Texts.h"
 
 namespace {
 
 const QString kTitle = QStringLiteral("|f − P|");
-
-// `value` in `format` with the program's decimal separator.
-std::string Digits(double value, std::chars_format format, int precision) {
-    char text[40];
-    const auto end = std::to_chars(text, text + sizeof text, value, format, precision).ptr;
-    std::string out(text, end);
-    for (char& c : out)
-        if (c == '.') c = DecimalSeparator();
-    return out;
-}
 
 }  // namespace
 
@@ -76,16 +66,9 @@ void ErrorLine::FitLegend() {
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-QString ErrorLine::ErrorText(double value) {
-    std::string m = Digits(value, std::chars_format::scientific, 6);
-    const size_t e = m.find('e');
-    std::string exponent = m.substr(e + 2);
-    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
-    m = m.substr(0, e) + 'E' + m[e + 1] + exponent;
-    return QString::fromStdString(m);
-}
+QString ErrorLine::ErrorText(double value) { return QString::fromStdString(ScientificText(value, 6)); }
 
-QString ErrorLine::XText(double x) { return QString::fromStdString(Digits(x, std::chars_format::general, 7)); }
+QString ErrorLine::XText(double x) { return QString::fromStdString(RoundedDoubleText(x, 7)); }
 
 QString ErrorLine::LegendText(double max, double x) {
     return kTitle + QStringLiteral(", макс. ") + ErrorText(max) + QStringLiteral(" при x = ") + XText(x);
@@ -121,7 +104,7 @@ void ErrorLine::ComputeAgain() {
     const SamplePlan plan(SourceFuncKernels, in.A, in.B, in.n, in.M, in.X, in.Y);
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count == 0) return;
-    BackgroundWork work(window_, QStringLiteral("Погрешность…"), count);
+    BackgroundWork work(window_, QStringLiteral("Погрешность…"), count, ProgressBoxTexts());
     AddErrorSamples(work, plan, count, series_, [&](uint32_t s) {
         plan.StepByStep(s, [](Point) {}, [&](Point p, double error) { series_->AddXY(p.x, error); });
     });

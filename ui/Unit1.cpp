@@ -16,13 +16,16 @@
 #include "platform/Background.h"
 #include "ui/ErrorByNodes.h"
 #include "platform/Controls.h"
+#include "ui/ChartCommands.h"
 #include "ui/Convergence.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "platform/MessageBoxes.h"
 #include "numerics/Polinom_Hytona.h"
-#include "platform/Samples.h"
+#include "ui/Samples.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ struct LegendUpdate {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setupUi(this);
     PlaceWindow(this, QRect(191, 148, 830, 576));
+    AddChartCommands(Chart1);
 
     Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"), QStringLiteral("f"));
     Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"),
@@ -154,7 +158,7 @@ void TForm1::Button1Click() {
         const LegendUpdate legend{Error.get()};
         // Closes here, so that the progress box, if it showed, has handed
         // the focus back before it moves on to Button2.
-        BackgroundWork work(this, QStringLiteral("Аппроксимация…"), uint64_t(uint32_t(M)) + 1);
+        BackgroundWork work(this, QStringLiteral("Аппроксимация…"), uint64_t(uint32_t(M)) + 1, ProgressBoxTexts());
         const SamplePlan plan(SourceFuncKernels, A, B, n, M, X, Y);
         AddSamples(work, plan, Series1, Series2, Series3, [&](uint32_t s) {
             plan.StepByStep(s, [&](Point f) { Series1->AddXY(f.x, f.y); }, [&](Point p, double error) {
@@ -192,7 +196,7 @@ void TForm1::Button2Click() {
     Extended A, B;
     int M;
     if (!ReadIntegralFields(A, B, M)) return;
-    BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M));
+    BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M), ProgressBoxTexts());
     const Extended I = work.Run([&] { return GaussIntegral(M, SourceFuncKernels, A, B); });
     Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
     Label5->adjustSize();

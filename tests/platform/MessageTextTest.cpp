@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
 
 namespace {
 

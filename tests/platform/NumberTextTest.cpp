@@ -7,6 +7,7 @@
 
 #include "SeparatorGuard.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "platform/TextConvert.h"
 #include "UiTest.h"
+#include "platform/QtInternals.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ private slots:
         int scrollRange = 0;
         SeenBox seen;
         WhenBoxShows(seen, [&](QMessageBox* b) {
-            const auto* label = b->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const auto* label = MessageTextLabel(*b);
             shown = label->text();
             frame = b->frameGeometry();
             QAbstractButton* button = b->button(QMessageBox::Ok);

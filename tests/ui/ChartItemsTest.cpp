@@ -19,7 +19,7 @@ namespace {
 
 // The points as "Копировать точки" puts them on the clipboard.
 QByteArray Copied(Chart* chart) {
-    chart->CopyPoints();
+    CopyChartPoints(chart);
     return QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
 }
 

@@ -212,7 +212,7 @@ private slots:
             // The table of 10^7 points, timed; asked first, since no sheet holds it.
             SetAnswerHook([](const QString&, const QStringList&) { return 1; });
             clock.start();
-            c->CopyPoints();
+            CopyChartPoints(c);
             qInfo("copying %zu points took %lld ms", f.Count(), clock.elapsed());
             SetAnswerHook({});
             QVERIFY(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).size() > 0);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(faults));
         const LineSeries& f = *fx->Series(1);
         const LineSeries& p = *fx->Series(2);
-        fx->Chart1()->CopyPoints();
+        CopyChartPoints(fx->Chart1());
         const QByteArray table = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
         QCOMPARE(QApplication::clipboard()->text().toUtf8(), table);
         QList<QByteArray> rows = table.split('\n');
@@ -271,8 +271,8 @@ private slots:
         QTemporaryDir dir;
         Chart* c = fx->Chart1();
         const QString png = dir.filePath(QStringLiteral("график.png")), pdf = dir.filePath(QStringLiteral("chart.PDF"));
-        c->SaveImage(png);
-        c->SaveImage(pdf);
+        SaveChartImage(c, png);
+        SaveChartImage(c, pdf);
         const QImage image(png);
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), c->size() * c->devicePixelRatio());
@@ -315,7 +315,7 @@ private slots:
         const QString path = dir.filePath(where);
         QString message;
         try {
-            fx->Chart1()->SaveImage(path);
+            SaveChartImage(fx->Chart1(), path);
         } catch (const EWriteError& e) {
             message = QString::fromStdString(e.what());
         }
@@ -323,7 +323,7 @@ private slots:
         QVERIFY2(message.size() > QStringLiteral("Не удалось сохранить «%1»: ").arg(path).size(), "no reason given");
         QCOMPARE(listing(), before);
         // From the menu the failure goes to the error box.
-        RunGuarded([&] { fx->Chart1()->SaveImage(path); });
+        RunGuarded([&] { SaveChartImage(fx->Chart1(), path); });
         QFile(dir.filePath("locked")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "ui/ChartCommands.h"
 #include "UiTest.h"
 
 class CsvReadersTest : public WindowTest {
@@ -21,7 +22,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("points.csv"));
         fx->SetFields("4", "4", "6", "10");
         fx->Button("Button1")->click();
-        fx->Chart1()->SavePoints(path);
+        SaveChartPoints(fx->Chart1(), path);
         const QString script = QStringLiteral(
             "import sys, numpy\n"
             "a = numpy.genfromtxt(sys.argv[1], delimiter=',', skip_header=1, ndmin=2)\n"

@@ -14,6 +14,8 @@
 #include "platform/Memory.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
 #include "UiTest.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "SmallDisk.h"
 #include "UiTest.h"
+#include "platform/QtInternals.h"
 
 class FullDiskTest : public WindowTest {
     Q_OBJECT
@@ -39,10 +40,10 @@ private slots:
         QVERIFY(disk.Fill());
         const QStringList before = disk.Listing();
         const QString path = disk.Path(name);
-        const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, qt_error_string(ENOSPC));
+        const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, SystemErrorText(ENOSPC));
         QString message;
         try {
-            fx->Chart1()->SaveImage(path);
+            SaveChartImage(fx->Chart1(), path);
         } catch (const EWriteError& e) {
             message = QString::fromStdString(e.what());
         }
@@ -54,7 +55,7 @@ private slots:
             QCOMPARE(file.readAll(), kept);
         }
         // From the menu: the same text in the error box.
-        RunGuarded([&] { fx->Chart1()->SaveImage(path); });
+        RunGuarded([&] { SaveChartImage(fx->Chart1(), path); });
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
         QCOMPARE(rec->boxes[0].text, expected + u'.');

@@ -17,6 +17,7 @@
 #include "platform/Memory.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

@@ -155,7 +155,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(file);
         WriteAll(path, kOld);
-        fx->Chart1()->SavePoints(path);
+        SaveChartPoints(fx->Chart1(), path);
         const bool csv = file.endsWith(".csv");
         const QByteArray header = csv ? QByteArray("x,f,P") : QStringLiteral("x\tИсходная функция\tАппроксимация").toUtf8();
         QCOMPARE(Mismatch(ReadAll(path), header, csv ? ',' : '\t', csv ? '.' : separator, {fx->Series(1), fx->Series(2)}),
@@ -204,8 +204,8 @@ private slots:
         for (size_t i = 0; i < 60000; ++i) third->AddXY(f.X(i), -1e300 / double(i + 1));
         const std::vector<const LineSeries*> series{fx->Series(1), fx->Series(2), third};
         QTemporaryDir dir;
-        c->SavePoints(dir.filePath("t.csv"));
-        c->SavePoints(dir.filePath("t.tsv"));
+        SaveChartPoints(c, dir.filePath("t.csv"));
+        SaveChartPoints(c, dir.filePath("t.tsv"));
         QCOMPARE(Mismatch(ReadAll(dir.filePath("t.csv")), "x,f,P,\"b,c\"", ',', '.', series), QString());
         QCOMPARE(Mismatch(ReadAll(dir.filePath("t.tsv")), QStringLiteral("x\tИсходная функция\tАппроксимация\tТретья").toUtf8(),
                           '\t', ',', series),
@@ -226,7 +226,7 @@ private slots:
         fx->Button("Button1")->click();
         QTemporaryDir dir;
         const QString path = dir.filePath("p.csv");
-        fx->Chart1()->SavePoints(path);
+        SaveChartPoints(fx->Chart1(), path);
         // NumPy's own reader, every value compared bit for bit.
         QString expected;
         const LineSeries& f = *fx->Series(1);
@@ -261,7 +261,7 @@ private slots:
             box->findChild<QPushButton*>()->click();
             return cancelled = true;
         });
-        RunGuarded([&] { fx->Chart1()->SavePoints(path); });
+        RunGuarded([&] { SaveChartPoints(fx->Chart1(), path); });
         QVERIFY(cancelled);
         QCOMPARE(rec->boxes.size(), size_t(0));  // a cancel is not a fault
         QCOMPARE(ReadAll(path), kOld);
@@ -304,7 +304,7 @@ private slots:
         const QString prefix = QStringLiteral("Не удалось сохранить «%1»: ").arg(path);
         QString message;
         try {
-            fx->Chart1()->SavePoints(path);
+            SaveChartPoints(fx->Chart1(), path);
         } catch (const EWriteError& e) {
             message = QString::fromStdString(e.what());
         }
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(Listing(folder), before);
         if (before.contains(QFileInfo(where).fileName()) && !QFileInfo(path).isDir()) QCOMPARE(ReadAll(path), kOld);
         // From the menu the failure goes to the error box.
-        RunGuarded([&] { fx->Chart1()->SavePoints(path); });
+        RunGuarded([&] { SaveChartPoints(fx->Chart1(), path); });
         QFile(folder).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
@@ -348,7 +348,7 @@ private slots:
             d->reject();
             return dialog = true;
         });
-        fx->Chart1()->CopyPoints();
+        CopyChartPoints(fx->Chart1());
         QCOMPARE(dialog, answer == 0);
         const QByteArray copied = QApplication::clipboard()->mimeData()->data("text/plain");
         if (answer < 0) {
@@ -357,7 +357,7 @@ private slots:
             QCOMPARE(rec->boxes.size(), size_t(1));
             QCOMPARE(rec->boxes[0].kind, BoxKind::Question);
             const QLocale russian(QLocale::Russian);
-            for (qulonglong rows : {qulonglong(M) + 1, qulonglong(Chart::kSheetRows)})
+            for (qulonglong rows : {qulonglong(M) + 1, qulonglong(kSheetRows)})
                 QVERIFY2(rec->boxes[0].text.contains(russian.toString(rows)), qPrintable(rec->boxes[0].text));
             QCOMPARE(answers, QStringList({"Сохранить точки…", "Копировать", "Отмена"}));
         }
@@ -385,7 +385,7 @@ private slots:
             box->findChild<QPushButton*>()->click();
             return cancelled = true;
         });
-        RunGuarded([&] { fx->Chart1()->CopyPoints(); });
+        RunGuarded([&] { CopyChartPoints(fx->Chart1()); });
         QVERIFY(cancelled);
         QVERIFY2(label.startsWith(QStringLiteral("Копирование точек…")), qPrintable(label));
         QCOMPARE(rec->boxes.size(), size_t(0));
@@ -438,11 +438,11 @@ int UnderAMemoryLimit(const QString& path) {
     if (setrlimit(RLIMIT_AS, &limit) != 0) return std::perror("setrlimit"), 1;
     std::fprintf(stderr, "address space limited to %llu MB\n", (unsigned long long)(limit.rlim_cur >> 20));
 
-    RunGuarded([&] { fx.Chart1()->CopyPoints(); });
+    RunGuarded([&] { CopyChartPoints(fx.Chart1()); });
     if (boxes.size() != 2 || boxes[1] != QStringLiteral("Out of memory."))
         return std::fprintf(stderr, "copy: %s\n", boxes.empty() ? "no box" : qPrintable(boxes.back())), 1;
 
-    RunGuarded([&] { fx.Chart1()->SavePoints(path); });
+    RunGuarded([&] { SaveChartPoints(fx.Chart1(), path); });
     if (boxes.size() != 2) return std::fprintf(stderr, "save: %s\n", qPrintable(boxes.back())), 1;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::fprintf(stderr, "no file\n"), 1;

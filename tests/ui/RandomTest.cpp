@@ -11,6 +11,8 @@
 #include "numerics/Approximation.h"
 #include "reference/Literal.h"
 #include "platform/TextConvert.h"
+#include "platform/BoxText.h"
+#include "platform/NumberText.h"
 #include "UiTest.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "numerics/Extended.h"
 #include "platform/Memory.h"
 #include "platform/MessageBoxes.h"
+#include "ui/ChartCommands.h"
 #include "ui/Unit1.h"
 
 // The notices as the boxes show them (the carriage return as a line break).

@@ -8,6 +8,7 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
+#include "platform/NumberText.h"
 #include "UiTest.h"
 
 namespace {

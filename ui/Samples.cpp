@@ -1,13 +1,13 @@
-#include "platform/Samples.h"
+#include "ui/Samples.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/Memory.h"
+#include "platform/TwoBuffers.h"
+#include "ui/Texts.h"
 
 namespace {
 
@@ -17,7 +17,6 @@ struct Chunk {
     std::vector<Point> f, p, e;
     uint64_t first = 0;
     size_t count = 0, done = 0;
-    std::atomic<bool> full{false};  // computed and not yet taken
 };
 
 // Kept from one command to the next: fresh memory costs a page fault per
@@ -25,7 +24,6 @@ struct Chunk {
 // its work to end before it returns.
 Chunk g_chunks[2];
 
-// Samples [0, count) of `plan`.
 // Samples [0, count) of `plan`, to the series given.
 void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* function,
             LineSeries* polynomial, LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
@@ -34,66 +32,70 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
         c.f.resize(size);
         c.p.resize(size);
         if (error) c.e.resize(size);
-        c.full = false;
     }
+    TwoBuffers<Chunk> chunks(work, g_chunks);
     const bool withError = error != nullptr;
     // On the worker: from `first` to `count`, or to the first chunk with a
-    // fault flag. A buffer is filled again once the window's thread has
-    // taken it, so the worker does not wait for the window between chunks.
-    auto produce = [&plan, &work, size, count, withError](uint64_t first) {
-        for (int k = 0; first < count; k = 1 - k) {
-            Chunk& c = g_chunks[k];
-            work.WaitOnWorker([&c] { return !c.full.load(); });
+    // fault flag.
+    auto produce = [&plan, &chunks, size, count, withError](uint64_t first) {
+        while (first < count) {
+            Chunk& c = *chunks.ToFill();
             c.first = first;
             c.count = size_t(std::min<uint64_t>(count - first, size));
             c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data(), withError ? c.e.data() : nullptr);
-            c.full = true;
-            work.Wake();
+            chunks.Filled();
             if (c.done < c.count) return;
             first += c.count;
         }
     };
-    for (uint64_t first = 0;;) {
-        work.Start([produce, first] { produce(first); });
-        for (int k = 0;; k = 1 - k) {
-            Chunk& c = g_chunks[k];
-            work.WaitUntil([&c] { return c.full.load(); });
-            if (!c.full.load()) {
-                work.Finish();  // rethrows what ended the work
-                return;
-            }
-            // Waking this thread may have taken the core from the worker just
-            // before it starts the next chunk; let it start first.
-            std::this_thread::yield();
-            if (function) function->AddPoints(c.f.data(), c.done);
-            if (polynomial) polynomial->AddPoints(c.p.data(), c.done);
-            if (error) error->AddPoints(c.e.data(), c.done);
-            uint64_t s = c.first + c.done;
-            const bool clean = c.done == c.count;
-            c.full = false;
-            work.WakeWorker();
-            if (!clean) {
-                work.Finish();  // the worker stopped at this chunk
-                stepByStep(uint32_t(s));
-                ++s;
-            }
-            work.SetDone(s);
-            if (s >= count) {
-                if (clean) work.Finish();
-                return;
-            }
-            if (!clean) {
-                first = s;  // on after the sample done step by step
-                break;
+    // The worker reads `plan` and the chunks, which go with this call: a
+    // fault on this thread ends its work first.
+    try {
+        for (uint64_t first = 0;;) {
+            work.Start([produce, first] { produce(first); });
+            for (;;) {
+                const Chunk* const taken = chunks.ToEmpty();
+                if (!taken) {
+                    work.Finish();  // rethrows what ended the work
+                    return;
+                }
+                const Chunk& c = *taken;
+                // Waking this thread may have taken the core from the worker just
+                // before it starts the next chunk; let it start first.
+                std::this_thread::yield();
+                if (function) function->AddPoints(c.f.data(), c.done);
+                if (polynomial) polynomial->AddPoints(c.p.data(), c.done);
+                if (error) error->AddPoints(c.e.data(), c.done);
+                uint64_t s = c.first + c.done;
+                const bool clean = c.done == c.count;
+                chunks.Emptied();
+                if (!clean) {
+                    work.Finish();  // the worker stopped at this chunk
+                    stepByStep(uint32_t(s));
+                    ++s;
+                }
+                work.SetDone(s);
+                if (s >= count) {
+                    if (clean) work.Finish();
+                    return;
+                }
+                if (!clean) {
+                    first = s;  // on after the sample done step by step
+                    break;
+                }
             }
         }
+    } catch (...) {
+        work.Stop();
+        throw;
     }
 }
 
-// "Остановится на N точках: не хватит памяти", N in its Russian case.
+// "Остановится на N точках: не хватит памяти".
 QString StopsShort(uint64_t count) {
-    const bool one = count % 10 == 1 && count % 100 != 11;
-    return QStringLiteral("Остановится на %1 %2: не хватит памяти").arg(count).arg(one ? QStringLiteral("точке") : QStringLiteral("точках"));
+    return QStringLiteral("Остановится на %1 %2: не хватит памяти")
+        .arg(count)
+        .arg(Plural(count, QStringLiteral("точке"), QStringLiteral("точках"), QStringLiteral("точках")));
 }
 
 }  // namespace
@@ -108,19 +110,12 @@ void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* functi
     const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (lines * sizeof(QCPGraphData)), INT_MAX);
     const uint64_t count = std::min(plan.Count(), fit);
     if (count < plan.Count()) work.LimitTotal(count, StopsShort(count));
-    try {
-        function->Reserve(count);
-        polynomial->Reserve(count);
-        if (error) error->Reserve(count);
-        Stream(work, plan, count, function, polynomial, error, stepByStep);
-    } catch (const std::bad_alloc&) {
-        // Memory ran short before the budget: the points so far stay.
-        work.Stop();
-        throw EOutOfMemory();
-    } catch (...) {
-        work.Stop();  // the worker reads `plan`, which goes with this call
-        throw;
-    }
+    function->Reserve(count);
+    polynomial->Reserve(count);
+    if (error) error->Reserve(count);
+    // Memory that runs short before the budget is told as the budget's
+    // shortage is (Application.cpp); the points so far stay.
+    Stream(work, plan, count, function, polynomial, error, stepByStep);
     if (count < plan.Count()) throw EOutOfMemory();
 }
 

@@ -1,0 +1,23 @@
+#include "platform/QtInternals.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QWindow>
+#include <QtGlobal>
+
+// Declared by no public header.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+
+void HandKeyToWindow(QWindow* window, const QKeyEvent& key) {
+    qt_handleKeyEvent(window, key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                      ushort(key.count()));
+}
+
+QLabel* MessageTextLabel(const QMessageBox& box) { return box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+
+QGridLayout* MessageBoxGrid(const QMessageBox& box) { return qobject_cast<QGridLayout*>(box.layout()); }
+
+QString SystemErrorText(int error) { return qt_error_string(error); }

@@ -1,0 +1,30 @@
+#pragma once
+// Every use of Qt that its documentation does not promise: each is pinned
+// by tests/ui/QtInternalsTest.cpp, which fails plainly when a Qt release
+// changes it, and the README lists them for the next Qt upgrade.
+#include <QString>
+
+class QGridLayout;
+class QKeyEvent;
+class QLabel;
+class QMessageBox;
+class QWindow;
+
+// Hands a key to `window` as the window system does: through the shortcuts
+// (mnemonics, the chart's key) and then to the focused control. Only Qt's
+// entry point for keys from the window system does both; it is exported
+// for Qt's own test library but not documented (qt_handleKeyEvent).
+void HandKeyToWindow(QWindow* window, const QKeyEvent& key);
+
+// The label that shows a message box's text, or null. QMessageBox offers no
+// access to it, and the boxes need it to wrap long texts at half the screen:
+// it is found by the object name Qt gives it (qt_msgbox_label).
+QLabel* MessageTextLabel(const QMessageBox& box);
+
+// The message box's layout, a grid that holds that label, or null: the box
+// puts a long text into a scrolled area in the label's place.
+QGridLayout* MessageBoxGrid(const QMessageBox& box);
+
+// The system's reason for the error number `error`, worded as Qt's file
+// devices word it, in the interface's language (qt_error_string).
+QString SystemErrorText(int error);

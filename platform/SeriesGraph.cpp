@@ -1,0 +1,108 @@
+#include "platform/SeriesGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "numerics/Parallel.h"
+
+// A logarithmic axis has no place for a value that is not positive: the
+// line leaves a gap there, as it does for NaN.
+void SeriesGraph::GapsOnLogarithmicAxis(QVector<QCPGraphData>* lineData) const {
+    if (!lineData || !valueAxis() || valueAxis()->scaleType() != QCPAxis::stLogarithmic) return;
+    for (QCPGraphData& d : *lineData)
+        if (!(d.value > 0)) d.value = std::numeric_limits<double>::quiet_NaN();
+}
+
+void SeriesGraph::Reduce(const QCPGraphData* p, size_t count, const Columns& column, std::vector<QCPGraphData>& out) {
+    // A column ends where the next one starts. Rounding may end it a point
+    // early or late; any run of points drawn by its first, lowest, highest
+    // and last point draws the same line.
+    for (size_t i = 0; i < count;) {
+        const double next = column.NextStart(column(p[i].key));
+        size_t low = i, high = i, j = i + 1;
+        double lowValue = p[i].value, highValue = lowValue;
+        bool gap = std::isnan(lowValue);
+        for (; j < count && p[j].key < next; ++j) {
+            const double v = p[j].value;
+            if (v < lowValue) lowValue = v, low = j;
+            if (v > highValue) highValue = v, high = j;
+            gap |= std::isnan(v);
+        }
+        if (j - i <= 4 || gap) {
+            // Few points, or a gap the line must show: all of them.
+            out.insert(out.end(), p + i, p + j);
+        } else {
+            const size_t a = std::min(low, high), b = std::max(low, high);
+            out.push_back(p[i]);
+            if (a != i && a != j - 1) out.push_back(p[a]);
+            if (b != a && b != j - 1) out.push_back(p[b]);
+            out.push_back(p[j - 1]);
+        }
+        i = j;
+    }
+}
+
+void SeriesGraph::draw(QCPPainter* painter) {
+    QCPGraph::draw(painter);
+    // A line through one point draws nothing: mark the point.
+    const QSharedPointer<QCPGraphDataContainer> points = data();
+    if (points->size() != 1) return;
+    const QCPGraphData& p = *points->constBegin();
+    const QPointF at = coordsToPixels(p.key, p.value);
+    if (!clipRect().contains(at.toPoint())) return;
+    painter->setPen(pen());
+    painter->setBrush(pen().color());
+    painter->drawEllipse(at, 3.5, 3.5);
+}
+
+void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                                       const QCPGraphDataContainer::const_iterator& begin,
+                                       const QCPGraphDataContainer::const_iterator& end) const {
+    const QCPAxis* key = keyAxis();
+    const size_t count = size_t(end - begin);
+    const double width = key ? key->axisRect()->width() : 0;
+    const QCPRange range = key ? key->range() : QCPRange();
+    if (!lineData || !key || !adaptiveSampling() || key->orientation() != Qt::Horizontal ||
+        key->scaleType() != QCPAxis::stLinear || key->rangeReversed() || !(range.size() > 0) ||
+        count <= 4 * size_t(width) + 8) {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        GapsOnLogarithmicAxis(lineData);
+        return;
+    }
+    const QCPGraphData* p = &*begin;
+    const Columns column{range.lower, width / range.size(), width};
+    std::vector<QCPGraphData> part[2];
+    bool parallel = count >= (size_t(1) << 16) && HelperFree();
+    if (parallel) {
+        // Split where a pixel column starts, so that no column is in both halves.
+        const double middle = column(p[count / 2].key);
+        const size_t split = size_t(
+            std::partition_point(p, p + count, [&](const QCPGraphData& d) { return column(d.key) < middle; }) - p);
+        bool threw[2] = {false, false};
+        RunOnTwoThreads([&](int half) {
+            try {
+                part[half].reserve(2 * size_t(width) + 16);
+                if (half == 0)
+                    Reduce(p, split, column, part[0]);
+                else
+                    Reduce(p + split, count - split, column, part[1]);
+            } catch (...) {
+                threw[half] = true;
+            }
+        });
+        parallel = !threw[0] && !threw[1];
+    }
+    if (!parallel) {
+        part[0].clear();
+        part[1].clear();
+        Reduce(p, count, column, part[0]);
+    }
+    lineData->clear();
+    lineData->reserve(qsizetype(part[0].size() + part[1].size()));
+    for (const auto& v : part)
+        for (const QCPGraphData& d : v) lineData->append(d);
+    GapsOnLogarithmicAxis(lineData);
+}
