@@ -115,20 +115,7 @@ void RunOnWorkers(const std::function<void(int)>& part) {
     for (int i = 1; i < count; ++i) threads.lanes[std::size_t(i)]->Wait();
 }
 
-void RunOnTwoThreads(const std::function<void(int)>& part) {
-    Threads& threads = Owner();
-    if (threads.lanes.size() < 2) {
-        part(0);
-        part(1);
-        return;
-    }
-    std::lock_guard turn(threads.forks);
-    threads.lanes[1]->Start([&part] { part(0); });
-    part(1);
-    threads.lanes[1]->Wait();
-}
-
-bool HelperFree() {
+bool WorkersFree() {
     Threads& threads = Owner();
     for (const auto& lane : threads.lanes)
         if (lane->Busy()) return false;

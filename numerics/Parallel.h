@@ -46,13 +46,9 @@ void SetWorkerCount(int count);
 // are done. `part` must not throw. Forks from several threads take turns.
 void RunOnWorkers(const std::function<void(int)>& part);
 
-// Calls part(0) and part(1), on two threads where the pool has them, and
-// returns when both are done.
-void RunOnTwoThreads(const std::function<void(int)>& part);
-
 // Whether a fork would start at once: no other fork runs, and no command's
 // work, which forks as it goes, is under way on worker 0.
-bool HelperFree();
+bool WorkersFree();
 
 // Runs `task` on worker 0. One task at a time: the caller waits for the
 // previous one (WaitForWorker) before it starts the next. `task` must not
