@@ -1,5 +1,7 @@
 #include "numerics/Parallel.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -52,6 +54,8 @@ public:
 
 private:
     void Loop() {
+        // The name the system's tools show for the pool's threads.
+        pthread_setname_np(pthread_self(), kWorkerName);
         SetFloatingPointPolicy();
         for (;;) {
             posted_.Wait([this] { return Busy() || quit_.load(); });

@@ -34,6 +34,9 @@ private:
     std::condition_variable raised_;
 };
 
+// The name the system gives each worker thread (/proc/self/task/*/comm).
+inline constexpr char kWorkerName[] = "newton-worker";
+
 // How many threads a fork runs on: the pool's workers.
 int WorkerCount();
 

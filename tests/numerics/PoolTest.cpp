@@ -1,5 +1,5 @@
 // The pool's size in a process of its own (PoolProbe): the CPUs it may use,
-// or what NEWTON_GAUSS_THREADS says, and no thread more.
+// or what NEWTON_GAUSS_THREADS says, and as many threads of the workers' name.
 #include <gtest/gtest.h>
 
 #include <sched.h>
