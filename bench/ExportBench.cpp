@@ -1,6 +1,6 @@
 // The points out of the program: saved to a file and copied, against the
 // floor of the same numbers in their shortest form by std::to_chars into
-// memory on two threads. The file goes to a tmpfs, so that the disk's speed
+// memory on all the pool's workers. The file goes to a tmpfs, so that the disk's speed
 // is not what is measured; the peak memory beyond the series is the
 // process's peak resident set during the save (reset before it, after the
 // heap's free memory has gone back) less its resident set before it. The CPU column is the whole process's: on a
@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <memory>
@@ -56,30 +57,33 @@ Chart* g_small = nullptr;
 QString g_dir;
 
 // The numbers of the table: x, f and P of every point, in their shortest
-// form, on two threads, each into memory of its own touched beforehand.
+// form, on all the workers, each into memory of its own touched beforehand.
 void Floor(benchmark::State& state) {
     const QCPGraphData* f = g_big->Series(0)->Begin();
     const QCPGraphData* p = g_big->Series(1)->Begin();
-    std::vector<char> out[2];
-    for (auto& o : out) o.assign(kBig / 2 * 3 * kMaxNumberChars + 64, 1);
+    const size_t parts = size_t(WorkerCount()), share = (kBig + parts - 1) / parts;
+    std::vector<std::vector<char>> out(parts);
+    for (auto& o : out) o.assign(share * 3 * kMaxNumberChars + 64, 1);
     for (auto _ : state) {
-        size_t chars[2] = {0, 0};
-        RunOnTwoThreads([&](int half) {
-            char* o = out[half].data();
+        std::vector<size_t> chars(parts);
+        RunOnWorkers([&](int part) {
+            char* o = out[size_t(part)].data();
             char* const start = o;
-            const size_t from = half * (kBig / 2), to = half ? kBig : kBig / 2;
+            const size_t from = size_t(part) * share, to = std::min(kBig, from + share);
             for (size_t i = from; i < to; ++i) {
                 o = std::to_chars(o, o + kMaxNumberChars, f[i].key).ptr;
                 o = std::to_chars(o, o + kMaxNumberChars, f[i].value).ptr;
                 o = std::to_chars(o, o + kMaxNumberChars, p[i].value).ptr;
             }
-            chars[half] = size_t(o - start);
+            chars[size_t(part)] = size_t(o - start);
         });
-        benchmark::DoNotOptimize(chars);
-        state.counters["MB"] = double(chars[0] + chars[1]) / 1e6;
+        benchmark::DoNotOptimize(chars.data());
+        size_t total = 0;
+        for (const size_t c : chars) total += c;
+        state.counters["MB"] = double(total) / 1e6;
     }
 }
-BENCHMARK(Floor)->Name("Export/floor/to_chars on two threads/3e7 numbers")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(Floor)->Name("Export/floor/to_chars on all workers/3e7 numbers")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 long long StatusKB(const char* key) {
     QFile status("/proc/self/status");
@@ -153,13 +157,14 @@ int main(int argc, char** argv) {
     const auto big = Filled(kBig), small = Filled(kSmall);
     g_big = big.get();
     g_small = small.get();
+    std::printf("Workers: %d\n", WorkerCount());
     return RunWithRatios(argc, argv,
                          {
                              {"Save CSV 1e7 points / floor", "Export/save/CSV/1e7 points",
-                              "Export/floor/to_chars on two threads/3e7 numbers"},
+                              "Export/floor/to_chars on all workers/3e7 numbers"},
                              {"Save text 1e7 points / floor", "Export/save/text, decimal comma/1e7 points",
-                              "Export/floor/to_chars on two threads/3e7 numbers"},
+                              "Export/floor/to_chars on all workers/3e7 numbers"},
                              {"Copy 1e6 points / (floor scaled to 1e6)", "Export/copy/1e6 points",
-                              "Export/floor/to_chars on two threads/3e7 numbers", double(kSmall) / kBig},
+                              "Export/floor/to_chars on all workers/3e7 numbers", double(kSmall) / kBig},
                          });
 }

@@ -1,10 +1,14 @@
 #pragma once
 // The floor the program's paths are measured against: the kernels' own x87
 // instructions of f and of the polynomial's running products and sums
-// (SourceFuncX87.h, X87.h), with no status reads, conversions or branches.
+// (SourceFuncX87.h, X87.h), with no status reads, conversions or branches,
+// run on all the pool's workers at once (Parallel.h), as many as the work
+// needs.
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "numerics/Parallel.h"
 
 #include "numerics/Approximation.h"
 #include "numerics/X87.h"
@@ -94,3 +98,51 @@ inline void SamplesFloorEveryN(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kPoints * (MaxNodes - 1));
 }
+
+// `rounds` rounds of `round` shared out over the pool's workers at once, each
+// worker with buffers of its own: the floor of work that needs them all.
+template <class Round>
+void OnAllWorkers(long rounds, const Round& round) {
+    const int workers = WorkerCount();
+    RunOnWorkers([&](int part) {
+        const Nodes nodes(4, 7, MaxNodes);
+        const auto t = Arguments();
+        std::vector<Extended> y(kPoints);
+        std::vector<double> p(kPoints);
+        for (long r = part; r < rounds; r += workers) round(nodes, t, y, p);
+        benchmark::DoNotOptimize(y.data());
+        benchmark::DoNotOptimize(p.data());
+        benchmark::ClobberMemory();
+    });
+}
+
+// f's bare instructions at kPoints arguments.
+inline void FunctionRound(const Nodes&, const std::vector<Extended>& t, std::vector<Extended>& y,
+                          std::vector<double>&) {
+    for (int i = 0; i < kPoints; ++i) y[i] = Floor(t[i]);
+}
+
+// kPoints samples' bare instructions with n nodes: f's and the polynomial's.
+template <long kNodes>
+void SamplesRound(const Nodes& nodes, const std::vector<Extended>& t, std::vector<Extended>& y,
+                  std::vector<double>& p) {
+    for (int i = 0; i < kPoints; i += 2) {
+        y[i] = Floor(t[i]);
+        y[i + 1] = Floor(t[i + 1]);
+        NewtonFloor(nodes, &t[i], &p[i], kNodes - 1);
+    }
+}
+
+// The same for every n from 2 to 50 in turn.
+inline void SamplesRoundEveryN(const Nodes& nodes, const std::vector<Extended>& t, std::vector<Extended>& y,
+                               std::vector<double>& p) {
+    for (long n = 2; n <= MaxNodes; ++n)
+        for (int i = 0; i < kPoints; i += 2) {
+            y[i] = Floor(t[i]);
+            y[i + 1] = Floor(t[i + 1]);
+            NewtonFloor(nodes, &t[i], &p[i], n - 1);
+        }
+}
+
+// Rounds of kPoints covering `count`.
+inline long RoundsFor(double count) { return long(count / kPoints + 0.999); }

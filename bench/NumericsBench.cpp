@@ -1,5 +1,6 @@
 // The program's numerical paths against the step-by-step baseline and
-// against the bare x87 instructions f needs (the floor).
+// against the bare x87 instructions f needs (the floor) on all the pool's
+// workers.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,6 +8,9 @@
 
 #include "numerics/Approximation.h"
 #include "numerics/Chebyshev.h"
+#include "numerics/ConvergenceTable.h"
+#include "numerics/GaussKronrod.h"
+#include "numerics/Parallel.h"
 #include "Floor.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "reference/Literal.h"
@@ -32,6 +36,13 @@ BENCHMARK(Evaluate<SourceFunc>)->Name("SourceFunc/program");
 
 constexpr int kSubintervals = 10'000'000;
 
+// The floor of `calls` evaluations of f, on all the workers at once.
+template <long kCalls>
+void FunctionFloor(benchmark::State& state) {
+    for (auto _ : state) OnAllWorkers(RoundsFor(kCalls), FunctionRound);
+}
+BENCHMARK(FunctionFloor<3L * kSubintervals>)->Name("Gauss/floor/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 void GaussBaseline(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(literal::GaussIntegral(kSubintervals, literal::SourceFunc, 4, 7));
 }
@@ -42,12 +53,16 @@ void GaussProgramReversed(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(GaussIntegral(kSubintervals, SourceFuncKernels, 7, 4));
 }
 BENCHMARK(GaussBaseline)->Name("Gauss/baseline/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(GaussProgram)->Name("Gauss/program/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(GaussProgramReversed)->Name("Gauss/program/A>B/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GaussProgram)->Name("Gauss/program/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(GaussProgramReversed)->Name("Gauss/program/A>B/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 constexpr int kSteps = 1'000'000;
 
 BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
+void SamplesFloorAll(benchmark::State& state) {
+    for (auto _ : state) OnAllWorkers(RoundsFor(kSteps + 1.0), SamplesRound<MaxNodes>);
+}
+BENCHMARK(SamplesFloorAll)->Name("Samples/floor/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void SamplesBaseline(benchmark::State& state) {
     const Nodes nodes(4, 7, MaxNodes);
@@ -69,8 +84,8 @@ void SamplesProgram(benchmark::State& state) {
     }
 }
 BENCHMARK(SamplesBaseline)->Name("Samples/baseline/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SamplesProgram<4, 7>)->Name("Samples/program/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(SamplesProgram<7, 4>)->Name("Samples/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SamplesProgram<4, 7>)->Name("Samples/program/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(SamplesProgram<7, 4>)->Name("Samples/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 constexpr int kErrorSteps = 100'000;
 
@@ -81,7 +96,33 @@ void ErrorByNodesProgram(benchmark::State& state) {
             benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, 0));
 }
 BENCHMARK(SamplesFloorEveryN)->Name("Samples/floor/n=2..50");
-BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+void ErrorByNodesFloor(benchmark::State& state) {
+    for (auto _ : state) OnAllWorkers(RoundsFor(kErrorSteps + 1.0), SamplesRoundEveryN);
+}
+BENCHMARK(ErrorByNodesFloor)->Name("ErrorByNodes/floor/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+constexpr int kConvergenceSteps = 10'000;
+
+// The convergence window's work: I*, then the rule for M, 2M, ..., 512M.
+void ConvergenceProgram(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GaussKronrod(SourceFunc, 4, 7));
+        for (const int M : ConvergenceSteps(kConvergenceSteps))
+            benchmark::DoNotOptimize(GaussIntegral(M, SourceFuncKernels, 4, 7));
+    }
+}
+BENCHMARK(ConvergenceProgram)->Name("Convergence/program/M=1e4")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// As many evaluations of f: three a subinterval, fifteen a Kronrod interval.
+void ConvergenceFloor(benchmark::State& state) {
+    static const double calls = [] {
+        double subintervals = 0;
+        for (const int M : ConvergenceSteps(kConvergenceSteps)) subintervals += M;
+        return 3 * subintervals + 15.0 * (2 * GaussKronrod(SourceFunc, 4, 7).intervals - 1);
+    }();
+    for (auto _ : state) OnAllWorkers(RoundsFor(calls), FunctionRound);
+}
+BENCHMARK(ConvergenceFloor)->Name("Convergence/floor/M=1e4")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The same with the Chebyshev nodes' line beside it, as the window does it.
 void ErrorByNodesBothKinds(benchmark::State& state) {
@@ -103,24 +144,24 @@ int main(int argc, char** argv) {
     const Extended slow = literal::GaussIntegral(kSubintervals, literal::SourceFunc, 4, 7);
     std::printf("Gauss M=1e7 over [4, 7]: program %.21Lg, baseline %.21Lg: %s\n", fast, slow,
                 fast == slow ? "identical" : "DIFFERENT");
-    const double evaluations = 3.0 * kSubintervals / kPoints;
+    std::printf("Workers: %d\n", WorkerCount());
     return RunWithRatios(argc, argv,
                          {
                              {"SourceFunc: program / floor", "SourceFunc/program", "SourceFunc/floor"},
                              {"SourceFunc: baseline / program", "SourceFunc/baseline", "SourceFunc/program"},
                              {"Gauss M=1e7: baseline / program", "Gauss/baseline/M=1e7", "Gauss/program/M=1e7"},
-                             {"Gauss M=1e7: program / (floor over two cores)", "Gauss/program/M=1e7",
-                              "SourceFunc/floor", evaluations / 2},
+                             {"Gauss M=1e7: program / floor on all workers", "Gauss/program/M=1e7", "Gauss/floor/M=1e7"},
                              {"Gauss M=1e7: A>B / A<B", "Gauss/program/A>B/M=1e7", "Gauss/program/M=1e7"},
                              {"Samples n=50 M=1e6: baseline / program", "Samples/baseline/n=50/M=1e6",
                               "Samples/program/n=50/M=1e6"},
-                             {"Samples n=50 M=1e6: program / (floor over two cores)", "Samples/program/n=50/M=1e6",
-                              "Samples/floor/n=50", (kSteps + 1.0) / kPoints / 2},
+                             {"Samples n=50 M=1e6: program / floor on all workers", "Samples/program/n=50/M=1e6",
+                              "Samples/floor/n=50/M=1e6"},
                              {"Samples n=50 M=1e6: A>B / A<B", "Samples/program/A>B/n=50/M=1e6",
                               "Samples/program/n=50/M=1e6"},
-                             {"Error against n, M=1e5: program / (floor over two cores)",
-                              "ErrorByNodes/program/M=1e5", "Samples/floor/n=2..50",
-                              (kErrorSteps + 1.0) / kPoints / 2},
+                             {"Error against n, M=1e5: program / floor on all workers", "ErrorByNodes/program/M=1e5",
+                              "ErrorByNodes/floor/M=1e5"},
+                             {"Convergence M=1e4: program / floor on all workers", "Convergence/program/M=1e4",
+                              "Convergence/floor/M=1e4"},
                              {"Error against n, M=1e5: both node kinds / equally spaced (target 2.1)",
                               "ErrorByNodes/both kinds/M=1e5", "ErrorByNodes/program/M=1e5"},
                          });

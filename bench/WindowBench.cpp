@@ -1,11 +1,14 @@
 // The Approximate command from the click until the chart is drawn, against
-// the command done step by step with one chart insertion per point; and the
-// chart with ten million points per series.
+// the command done step by step with one chart insertion per point and
+// against its floor on all the workers with the drawing; the Integral from
+// the click until the label, against its floor; and the chart with ten
+// million points per series.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -126,6 +129,36 @@ BENCHMARK(ApproximateWithError)->Name("Approximate/program/error/n=50/M=1e6")->U
 
 BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
+// The samples' bare instructions on all the workers, then the chart with the
+// command's points drawn as the command draws it.
+void ApproximateFloor(benchmark::State& state) {
+    SetFields("4", "7", "50", "1000000");
+    QTest::mouseClick(Get<QAbstractButton>("Button1"), Qt::LeftButton);
+    for (auto _ : state) {
+        OnAllWorkers(RoundsFor(1000001), SamplesRound<MaxNodes>);
+        Drawn(true);
+    }
+}
+BENCHMARK(ApproximateFloor)->Name("Approximate/floor/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
+    ->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+void Integral(benchmark::State& state) {
+    SetFields("4", "7", "50", "10000000");
+    for (auto _ : state) {
+        Get<QLabel>("Label5")->clear();
+        QTest::mouseClick(Get<QAbstractButton>("Button2"), Qt::LeftButton);
+        Drawn(false);
+    }
+    if (Get<QLabel>("Label5")->text().isEmpty()) state.SkipWithError("the command did not run");
+}
+BENCHMARK(Integral)->Name("Integral/program/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+void IntegralFloor(benchmark::State& state) {
+    for (auto _ : state) OnAllWorkers(RoundsFor(3e7), FunctionRound);
+}
+BENCHMARK(IntegralFloor)->Name("Integral/floor/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+
 constexpr size_t kBig = 10'000'000;
 
 // Both lines with ten million points of f over [4, 7], fitted.
@@ -237,12 +270,15 @@ int main(int argc, char** argv) {
     Get<Chart>("Chart1", withError.get())->MenuItem(QStringLiteral("Погрешность"))->setChecked(true);
     withError->show();
     if (!QTest::qWaitForWindowExposed(withError.get())) return 1;
+    std::printf("Workers: %d\n", WorkerCount());
     return RunWithRatios(argc, argv,
                          {
                              {"Approximate n=50 M=1e6, click to drawn: baseline / program",
                               "Approximate/baseline/n=50/M=1e6", "Approximate/program/n=50/M=1e6"},
-                             {"Approximate n=50 M=1e6, click to drawn: program / (floor over two cores)",
-                              "Approximate/program/n=50/M=1e6", "Samples/floor/n=50", 1000001.0 / kPoints / 2},
+                             {"Approximate n=50 M=1e6, click to drawn: program / (floor on all workers, drawn)",
+                              "Approximate/program/n=50/M=1e6", "Approximate/floor/n=50/M=1e6"},
+                             {"Integral M=1e7, click to the label: program / floor on all workers",
+                              "Integral/program/M=1e7", "Integral/floor/M=1e7"},
                              {"Approximate n=50 M=1e6: A>B / A<B", "Approximate/program/A>B/n=50/M=1e6",
                               "Approximate/program/n=50/M=1e6"},
                              {"Approximate n=50 M=1e6, click to drawn: error line on / off (in turns)",

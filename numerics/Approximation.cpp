@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::size_t kMiniBlock = 64;         // samples between flag tests
-constexpr std::size_t kParallelSamples = 1024;  // fewer are not worth a second thread
+constexpr std::size_t kParallelSamples = 1024;  // fewer are not worth a fork
 
 }  // namespace
 
@@ -152,7 +152,7 @@ std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function
 
 std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                                      Point* error) const {
-    // On a helper thread the flags are left from its earlier work.
+    // On a worker the flags are left from its earlier work.
     fpu::ClearFlags();
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(kMiniBlock, count - done);
@@ -168,10 +168,10 @@ std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* functi
                                 Point* error) const {
     if (!usable_) return 0;
     if (count < kParallelSamples) return ComputeRange(first, count, function, polynomial, error);
-    // Both threads take mini-blocks in increasing order, so every sample
+    // The workers take mini-blocks in increasing order, so every sample
     // before the first fault found is computed whoever found it.
     std::atomic<std::size_t> next{0}, fault{count};
-    RunOnTwoThreads([&](int) {
+    RunOnWorkers([&](int) {
         for (std::size_t from; (from = next.fetch_add(kMiniBlock)) < fault.load();) {
             const std::size_t size = std::min(kMiniBlock, count - from);
             const std::size_t done = ComputeRange(first + from, size, function + from, polynomial + from,

@@ -1,12 +1,14 @@
 #include "numerics/Gauss_Krist_3.h"
 
 #include <algorithm>
+#include <climits>
+#include <exception>
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "numerics/Arith.h"
 #include "numerics/Job.h"
@@ -33,9 +35,9 @@ GaussState Subinterval(TRealFunc F, Extended h, GaussState state) {
     return {m, S};
 }
 
-constexpr int64_t kBlock = 16384;  // subintervals per block
+constexpr int64_t kBlock = 8192;  // subintervals per block
 constexpr int64_t kGrab = 256;    // subintervals a thread takes at a time
-constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a second thread
+constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a fork
 
 // Subintervals [k, n) one by one from `state`, progress reported after each block.
 GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState state) {
@@ -47,72 +49,138 @@ GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState 
     return state;
 }
 
-// The rule for F with its kernels on two threads, in a pipeline of blocks:
-// while both threads evaluate F for block i, the calling thread also sums
-// block i - 1 and advances the midpoints through block i + 1. The midpoints
-// still advance by repeated addition and the sum is still added in the rule's
-// order, so the result is bit for bit the one-by-one result. A fault flag in a step sends
-// the rest one by one from block i - 1, the first block whose sum is not yet
-// confirmed, which raises the first fault where it arises.
+// The rule for F with its kernels on the pool's workers, as a stream of
+// blocks through a ring of kRing slots. The calling thread advances the
+// midpoints into a free slot block by block, by repeated addition as the rule
+// does; the workers, and the calling thread when it would wait, evaluate F
+// for the generated blocks kGrab subintervals at a time; the calling thread
+// sums each block, in the rule's order, once all of it is evaluated, and so
+// frees its slot. No worker waits for another except for room in the ring,
+// so one that the system holds up delays the sum, not the others. The result
+// is bit for bit the one-by-one result. A fault flag in a block's values, its
+// sum or the midpoints generated after it sends the rest one by one from
+// that block's start, the first state not yet confirmed, which raises the
+// first fault where it arises.
 class Pipeline {
 public:
-    Pipeline(const FunctionKernels& F, Extended h) : F_(F), h_(h), d_((h / 2) * kGaussNode) {}
+    Pipeline(const FunctionKernels& F, Extended h, int64_t n)
+        : F_(F), h_(h), d_((h / 2) * kGaussNode), n_(n), blocks_((n + kBlock - 1) / kBlock),
+          grabs_((n + kGrab - 1) / kGrab), ring_(std::min<int64_t>(kRing, blocks_)),
+          midpoints_(std::size_t(ring_ * kBlock)), values_(std::size_t(3 * ring_ * kBlock)),
+          slots_(std::size_t(ring_)) {}
 
-    GaussState SumSubintervals(int64_t n, GaussState state) {
-        n_ = n;
-        blocks_ = (n + kBlock - 1) / kBlock;
+    GaussState SumSubintervals(GaussState state) {
         m_ = state.m;
         S_ = state.S;
-        start_[0] = m_;
-        for (int64_t i = 0; i <= blocks_; ++i) {
-            // Every block before `from` is summed without a fault flag.
-            const int64_t from = std::max<int64_t>(i - 1, 0);
-            GaussState saved{start_[from % 3], S_};
-            const std::optional<GaussState> rest = fpu::FastOrChecked(
-                [&]() -> std::optional<GaussState> {
-                    Step(i);
-                    return std::nullopt;
-                },
-                [&]() -> std::optional<GaussState> { return Sequential(F_.function, h_, from * kBlock, n, saved); },
-                saved);
-            if (rest) return *rest;
-            if (i > 0) ReportProgress(static_cast<uint64_t>(std::min(n, i * kBlock)));
+        if (n_ < kParallelSubintervals) {
+            Sum();
+        } else {
+            RunOnWorkers([this](int part) {
+                if (part == WorkerCount() - 1)
+                    Sum();
+                else
+                    Evaluate();
+            });
         }
+        if (fault_) std::rethrow_exception(fault_);
+        if (from_ < blocks_) return Sequential(F_.function, h_, from_ * kBlock, n_, saved_);
         return {m_, S_};
     }
 
 private:
-    int64_t Length(int64_t block) const { return std::min(kBlock, n_ - block * kBlock); }
+    static constexpr int64_t kRing = 8;
 
-    // Block i - 1 summed, block i evaluated and block i + 1 given its
-    // midpoints; the flags of both threads end up in this thread's.
-    void Step(int64_t i) {
-        if (i == 0) Generate(0);
-        if (i + 1 <= blocks_) start_[(i + 1) % 3] = m_;
-        const int64_t count = i < blocks_ ? Length(i) : 0;
-        const std::thread::id caller = std::this_thread::get_id();
-        std::atomic<int64_t> next{0};
-        uint16_t flags[2] = {0, 0};
-        auto part = [&](int p) {
-            // A helper thread's flags are left from its earlier work.
-            if (std::this_thread::get_id() != caller) fpu::ClearFlags();
-            if (p == 1) {
-                if (i > 0) Sum(i - 1);
-                if (i + 1 < blocks_) Generate(i + 1);
+    struct Slot {
+        std::atomic<int64_t> pending{0};  // grabs of the block not yet evaluated
+        std::atomic<uint16_t> flags{0};   // the status words of its grabs
+    };
+
+    int64_t Length(int64_t block) const { return std::min(kBlock, n_ - block * kBlock); }
+    int64_t GrabsOf(int64_t block) const { return (Length(block) + kGrab - 1) / kGrab; }
+
+    // On the calling thread: generates, sums and confirms block after block.
+    // Never throws: a cancel ends the workers first and is thrown afterwards.
+    void Sum() {
+        try {
+            for (int64_t b = 0; b < ring_; ++b) Generate(b);
+            for (int64_t b = 0; b < blocks_; ++b) {
+                GaussState saved{start_[b % kRing], S_};
+                const bool clean = fpu::FastOrChecked([&] { return Confirm(b); }, [] { return false; }, saved);
+                if (!clean) {
+                    from_ = b;
+                    saved_ = saved;
+                    break;
+                }
+                ReportProgress(static_cast<uint64_t>(std::min(n_, (b + 1) * kBlock)));
             }
-            for (int64_t from; (from = next.fetch_add(kGrab)) < count;) Evaluate(i, from, std::min(count, from + kGrab));
-            flags[p] = fpu::StatusAfterMemory();
-        };
-        if (count >= kParallelSubintervals)
-            RunOnTwoThreads(part);
-        else
-            part(1);
-        fpu::JoinFlags(flags[0] | flags[1]);
+        } catch (...) {
+            fault_ = std::current_exception();
+        }
+        stop_.store(true, std::memory_order_release);
+        generated_signal_.Raise();
+    }
+
+    // Block b's values summed after every grab of it, the midpoints of
+    // block b + kRing then given its slot; true where no fault flag rose.
+    bool Confirm(int64_t b) {
+        Slot& slot = slots_[std::size_t(b % ring_)];
+        // Grabs of later blocks while this one is not done: their flags are
+        // theirs, not this step's.
+        bool helped = false;
+        while (slot.pending.load(std::memory_order_acquire) > 0) {
+            if (Grab())
+                helped = true;
+            else
+                done_signal_.Wait([&] { return slot.pending.load(std::memory_order_acquire) == 0; });
+        }
+        if (helped) fpu::ClearFlags();
+        fpu::JoinFlags(slot.flags.load(std::memory_order_relaxed));
+        Add(b);
+        if (b + ring_ < blocks_) Generate(b + ring_);
+        return true;
+    }
+
+    // On a worker: grabs until the blocks run out or the sum has ended.
+    void Evaluate() {
+        fpu::ClearFlags();  // left from the worker's earlier work
+        for (;;) {
+            if (Grab()) continue;
+            if (stop_.load(std::memory_order_acquire) || next_.load() >= grabs_) return;
+            generated_signal_.Wait([this] {
+                return stop_.load(std::memory_order_acquire) || next_.load() >= grabs_ ||
+                       next_.load() * kGrab / kBlock < generated_.load(std::memory_order_acquire);
+            });
+        }
+    }
+
+    // Evaluates the next grab if its block is generated; false if there is
+    // none to take now.
+    bool Grab() {
+        int64_t g = next_.load();
+        for (;;) {
+            if (g >= grabs_ || stop_.load(std::memory_order_relaxed)) return false;
+            const int64_t block = g * kGrab / kBlock;
+            if (block >= generated_.load(std::memory_order_acquire)) return false;
+            if (next_.compare_exchange_weak(g, g + 1)) break;
+        }
+        const int64_t block = g * kGrab / kBlock;
+        const int64_t from = g * kGrab - block * kBlock, to = std::min(Length(block), from + kGrab);
+        const Extended* mid = &midpoints_[std::size_t((block % ring_) * kBlock + from)];
+        Extended* y = &values_[std::size_t(3 * ((block % ring_) * kBlock + from))];
+        const std::size_t count = static_cast<std::size_t>(to - from);
+        // The midpoints are monotone: the ends bound them all.
+        F_.gaussTriples(mid, d_, y, count, x87::Narrow(std::max(fabsl(mid[0]), fabsl(mid[count - 1])) + fabsl(d_)));
+        Slot& slot = slots_[std::size_t(block % ring_)];
+        slot.flags.fetch_or(fpu::StatusAfterMemory(), std::memory_order_relaxed);
+        fpu::ClearFlags();
+        if (slot.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) done_signal_.Raise();
+        return true;
     }
 
     void Generate(int64_t block) {
-        Extended* mid = midpoints_[block % 2];
+        Extended* mid = &midpoints_[std::size_t((block % ring_) * kBlock)];
         const int64_t count = Length(block);
+        start_[block % kRing] = m_;
         // In locals: through the members every step would be stored.
         Extended next = m_;
         const Extended h = h_;
@@ -121,18 +189,15 @@ private:
             next = next + h;
         }
         m_ = next;
+        Slot& slot = slots_[std::size_t(block % ring_)];
+        slot.flags.store(0, std::memory_order_relaxed);
+        slot.pending.store(GrabsOf(block), std::memory_order_relaxed);
+        generated_.store(block + 1, std::memory_order_release);
+        generated_signal_.Raise();
     }
 
-    void Evaluate(int64_t block, int64_t from, int64_t to) {
-        const Extended* mid = midpoints_[block % 2] + from;
-        Extended* y = values_[block % 2] + 3 * from;
-        const std::size_t count = static_cast<std::size_t>(to - from);
-        // The midpoints are monotone: the ends bound them all.
-        F_.gaussTriples(mid, d_, y, count, x87::Narrow(std::max(fabsl(mid[0]), fabsl(mid[count - 1])) + fabsl(d_)));
-    }
-
-    void Sum(int64_t block) {
-        const Extended* y = values_[block % 2];
+    void Add(int64_t block) {
+        const Extended* y = &values_[std::size_t(3 * (block % ring_) * kBlock)];
         const int64_t count = 3 * Length(block);
         Extended sum = S_;
         const Extended weight = kGaussMiddleWeight;
@@ -146,11 +211,20 @@ private:
 
     const FunctionKernels& F_;
     const Extended h_, d_;
-    int64_t n_ = 0, blocks_ = 0;
-    Extended m_ = 0, S_ = 0;  // the next midpoint to generate; the sum so far
-    Extended start_[3] = {};  // where blocks i - 1, i and i + 1 begin, by block mod 3
-    Extended midpoints_[2][kBlock];
-    Extended values_[2][3 * kBlock];
+    const int64_t n_, blocks_, grabs_, ring_;
+    Extended m_ = 0, S_ = 0;     // the next midpoint to generate; the sum so far
+    Extended start_[kRing] = {};  // where the blocks in the ring begin, by block mod kRing
+    std::vector<Extended> midpoints_, values_;
+    std::vector<Slot> slots_;
+    std::atomic<int64_t> next_{0};       // the next grab to take
+    std::atomic<int64_t> generated_{0};  // blocks with their midpoints in place
+    std::atomic<bool> stop_{false};      // the sum has ended: no more grabs
+    Signal generated_signal_{true}, done_signal_{true};
+    // How the sum ended: at a block whose state is to go on one by one, or
+    // with a cancel.
+    int64_t from_ = INT64_MAX;
+    GaussState saved_{};
+    std::exception_ptr fault_;
 };
 
 // The rule's ends around the subintervals that `sum` takes from the first
@@ -175,7 +249,6 @@ Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
 }
 
 Extended GaussIntegral(int n, const FunctionKernels& F, Extended A, Extended B) {
-    return Integral(n, A, B, [&](Extended h, GaussState state) {
-        return std::make_unique<Pipeline>(F, h)->SumSubintervals(n, state);
-    });
+    return Integral(n, A, B,
+                    [&](Extended h, GaussState state) { return Pipeline(F, h, n).SumSubintervals(state); });
 }

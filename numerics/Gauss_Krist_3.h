@@ -19,7 +19,8 @@ constexpr Extended kGaussOuterDivisor = 18;
 // gives minus the integral over [B, A]; n <= 0 gives 0 after h = (B - A) / n,
 // so n = 0 is a division fault.
 Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
-// The same, F's kernels evaluating the points block by block on two threads;
+// The same, F's kernels evaluating the points block by block on the pool's
+// workers (Parallel.h);
 // the same bits and the same fault as F called one point after another.
 Extended GaussIntegral(int n, const FunctionKernels& F, Extended A, Extended B);
 

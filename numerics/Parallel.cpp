@@ -1,8 +1,13 @@
 #include "numerics/Parallel.h"
 
-#include <chrono>
-#include <thread>
+#include <pthread.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "numerics/ControlGroups.h"
 #include "numerics/Extended.h"
 
 void Signal::Raise() {
@@ -49,6 +54,8 @@ public:
 
 private:
     void Loop() {
+        // The name the system's tools show for the pool's threads.
+        pthread_setname_np(pthread_self(), kWorkerName);
         SetFloatingPointPolicy();
         for (;;) {
             posted_.Wait([this] { return Busy() || quit_.load(); });
@@ -66,35 +73,61 @@ private:
     std::thread thread_;
 };
 
+// Worker 0 takes one command's work at a time, and waits for the window;
+// the others take a fork's parts every few hundred microseconds.
 struct Threads {
-    // The helper takes a fork every few hundred microseconds; the worker
-    // one command's work at a time.
-    Lane helper{true}, worker{false};
+    explicit Threads(int count) {
+        lanes.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>(i > 0));
+    }
+    std::vector<std::unique_ptr<Lane>> lanes;
     std::mutex forks;  // one fork at a time
 };
 
+std::mutex g_owner;  // guards the pool's making and remaking
+std::unique_ptr<Threads> g_threads;
+
 Threads& Owner() {
-    static Threads threads;
-    return threads;
+    static Threads* const first = [] {
+        std::lock_guard lock(g_owner);
+        if (!g_threads) g_threads = std::make_unique<Threads>(UsableCpus());
+        return g_threads.get();
+    }();
+    (void)first;
+    return *g_threads;
 }
 
 }  // namespace
 
 void StartThreads() { Owner(); }
 
-void RunOnTwoThreads(const std::function<void(int)>& part) {
+int WorkerCount() { return int(Owner().lanes.size()); }
+
+void SetWorkerCount(int count) {
+    Owner();
+    std::lock_guard lock(g_owner);
+    if (count < 1) count = 1;
+    if (int(g_threads->lanes.size()) == count) return;
+    g_threads.reset();  // its threads end first
+    g_threads = std::make_unique<Threads>(count);
+}
+
+void RunOnWorkers(const std::function<void(int)>& part) {
     Threads& threads = Owner();
+    const int count = int(threads.lanes.size());
     std::lock_guard turn(threads.forks);
-    threads.helper.Start([&part] { part(0); });
-    part(1);
-    threads.helper.Wait();
+    for (int i = 1; i < count; ++i) threads.lanes[std::size_t(i)]->Start([&part, i] { part(i - 1); });
+    part(count - 1);
+    for (int i = 1; i < count; ++i) threads.lanes[std::size_t(i)]->Wait();
 }
 
-bool HelperFree() {
+bool WorkersFree() {
     Threads& threads = Owner();
-    return !threads.helper.Busy() && !threads.worker.Busy();
+    for (const auto& lane : threads.lanes)
+        if (lane->Busy()) return false;
+    return true;
 }
 
-void StartOnWorker(std::function<void()> task) { Owner().worker.Start(std::move(task)); }
+void StartOnWorker(std::function<void()> task) { Owner().lanes[0]->Start(std::move(task)); }
 
-void WaitForWorker() { Owner().worker.Wait(); }
+void WaitForWorker() { Owner().lanes[0]->Wait(); }

@@ -2,10 +2,12 @@
 // The program's threads besides the window's, and the one way its threads
 // wait for each other.
 //
-// Two threads are kept for the program's lifetime, both under the
-// floating-point policy: the helper, which takes one half of a fork
-// (RunOnTwoThreads), and the worker, which runs a command's long work while
-// the window's thread keeps its window painting. Every wait of one of these
+// One pool of workers is kept, all under the floating-point policy, as many
+// as the CPUs the process may use (UsableCpus). Worker 0 runs a command's
+// long work while the window's thread keeps its window painting
+// (StartOnWorker); the others take the parts of a fork (RunOnWorkers), whose
+// last part the forking thread runs itself. With one CPU there is worker 0
+// alone and a fork runs on the thread that forks. Every wait of one of these
 // threads for another is a Signal.
 #include <atomic>
 #include <condition_variable>
@@ -32,24 +34,34 @@ private:
     std::condition_variable raised_;
 };
 
-// Starts the helper and the worker now rather than on first use: called at
+// Starts the workers now rather than on first use: called at
 // the program's start, before memory can run short, so that a command
 // never has a thread to start. A thread that cannot start throws
 // std::system_error.
 void StartThreads();
 
-// Calls part(0) on the helper thread and part(1) on the calling thread and
-// returns when both are done. `part` must not throw. Forks from several
-// threads take turns.
-void RunOnTwoThreads(const std::function<void(int)>& part);
+// The name the system gives each worker thread (/proc/self/task/*/comm).
+inline constexpr char kWorkerName[] = "newton-worker";
+
+// How many threads a fork runs on: the pool's workers.
+int WorkerCount();
+
+// Makes the pool `count` workers (from 1 on), for tests and benchmarks that
+// compare thread counts in one process. Not while any work runs.
+void SetWorkerCount(int count);
+
+// Calls part(0), ..., part(WorkerCount() - 1) at once, the last on the
+// calling thread and the others on workers 1 and up, and returns when all
+// are done. `part` must not throw. Forks from several threads take turns.
+void RunOnWorkers(const std::function<void(int)>& part);
 
 // Whether a fork would start at once: no other fork runs, and no command's
-// work, which forks as it goes, is under way on the worker.
-bool HelperFree();
+// work, which forks as it goes, is under way on worker 0.
+bool WorkersFree();
 
-// Runs `task` on the worker thread. One task at a time: the caller waits for
-// the previous one (WaitForWorker) before it starts the next. `task` must not
+// Runs `task` on worker 0. One task at a time: the caller waits for the
+// previous one (WaitForWorker) before it starts the next. `task` must not
 // throw.
 void StartOnWorker(std::function<void()> task);
-// Returns once the worker has finished its task.
+// Returns once worker 0 has finished its task.
 void WaitForWorker();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -28,22 +29,33 @@ QByteArray Cell(const QString& name, char delimiter) {
 constexpr size_t kBlockRows = 65536;
 constexpr size_t kParallelRows = 4096;
 
-// The rows either piece of a block of up to `count` rows holds.
-size_t PieceRows(size_t count) { return std::max(std::min(count, kParallelRows), count - count / 2); }
+// A block of `count` rows in as many pieces as the pool has workers, each
+// piece with room for Rows(count) rows; a short block in one. The pieces
+// share out the block, so their room is the block's and a few rows more,
+// whatever the number of workers.
+struct Pieces {
+    size_t workers = size_t(WorkerCount());
+    size_t Count(size_t rows) const { return rows < kParallelRows ? 1 : workers; }
+    size_t Rows(size_t rows) const { return (rows + Count(rows) - 1) / Count(rows); }
+    // Room for the pieces of a block of up to `rows` rows.
+    size_t Room(size_t rows) const { return rows + workers; }
+};
 
-// Rows [first, first + count) in two pieces: the first half from out[0],
-// the rest from out[1], each with space for PieceRows(count) rows; their
-// ends go to end[]. Two threads where the block is long.
-void FormatHalves(const TextTable& table, size_t first, size_t count, char* const out[2], char* end[2]) {
-    if (count < kParallelRows) {
-        end[0] = table.Format(first, count, out[0]);
-        end[1] = out[1];
-        return;
-    }
-    const size_t half = count / 2;
-    RunOnTwoThreads([&](int part) {
-        end[part] = part == 0 ? table.Format(first, half, out[0]) : table.Format(first + half, count - half, out[1]);
-    });
+// Rows [first, first + count) in pieces, piece j from out + j Rows(count)
+// rowChars; their ends go to end[j]. On all the workers where the block is
+// long.
+void FormatPieces(const TextTable& table, const Pieces& pieces, size_t first, size_t count, char* out,
+                  size_t rowChars, std::vector<char*>& end) {
+    const size_t parts = pieces.Count(count), rows = pieces.Rows(count);
+    end.resize(parts);
+    auto piece = [&](size_t j) {
+        const size_t from = std::min(count, j * rows), to = std::min(count, from + rows);
+        end[j] = table.Format(first + from, to - from, out + j * rows * rowChars);
+    };
+    if (parts == 1)
+        piece(0);
+    else
+        RunOnWorkers([&](int part) { piece(size_t(part)); });
 }
 
 // Fresh memory costs a page fault per page on first touch, a good part of
@@ -87,21 +99,25 @@ QByteArray TableText(BackgroundWork& work, const TextTable& table) {
     QByteArray text;
     // Space for the longest rows; the pages not written are never touched,
     // and what is left over goes back without a copy.
-    text.resize(qsizetype(size_t(table.Header().size()) + (rows + 2) * rowChars));
+    const Pieces pieces;
+    text.resize(qsizetype(size_t(table.Header().size()) + (pieces.Room(rows) + 2) * rowChars));
     char* const begin = text.data();
     AskForLargePages(begin, size_t(text.size()));
     char* const start = std::copy(table.Header().cbegin(), table.Header().cend(), begin);
     char* const end = work.Run([&] {
         char* out = start;
+        std::vector<char*> ends;
         for (size_t first = 0; first < rows; first += kBlockRows) {
             const size_t count = std::min(kBlockRows, rows - first);
-            // The second half formed further on, then moved up.
-            char* const to[2] = {out, out + PieceRows(count) * rowChars};
-            char* ends[2];
-            FormatHalves(table, first, count, to, ends);
-            out = ends[0];
-            std::memmove(out, to[1], size_t(ends[1] - to[1]));
-            out += ends[1] - to[1];
+            // The pieces after the first formed further on, then moved up.
+            FormatPieces(table, pieces, first, count, out, rowChars, ends);
+            char* moved = ends[0];
+            for (size_t j = 1; j < ends.size(); ++j) {
+                char* const from = out + j * pieces.Rows(count) * rowChars;
+                std::memmove(moved, from, size_t(ends[j] - from));
+                moved += ends[j] - from;
+            }
+            out = moved;
             ReportProgress(first + count);
         }
         return out;
@@ -131,14 +147,14 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
     // Two chunks: the worker formats one while the window's thread writes
     // the other.
     struct Chunk {
-        std::vector<char> half[2];
-        char* end[2] = {nullptr, nullptr};
+        std::vector<char> text;
+        std::vector<char*> end;  // where each piece ends
         size_t count = 0;
     };
     Chunk buffers[2];
-    const size_t pieceChars = PieceRows(std::min(rows, kBlockRows)) * table.MaxRowChars();
-    for (Chunk& c : buffers)
-        for (auto& h : c.half) h.resize(pieceChars);
+    const Pieces pieces;
+    const size_t rowChars = table.MaxRowChars();
+    for (Chunk& c : buffers) c.text.resize(pieces.Room(std::min(rows, kBlockRows)) * rowChars);
     WriteWholeFile(path, texts, [&](const PutBytes& put) {
         put(table.Header().constData(), size_t(table.Header().size()));
         if (rows == 0) return;
@@ -148,8 +164,7 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
                 Chunk* const c = chunks.ToFill();
                 if (!c) return;  // the window's thread has given up
                 c->count = std::min(kBlockRows, rows - first);
-                char* const out[2] = {c->half[0].data(), c->half[1].data()};
-                FormatHalves(table, first, c->count, out, c->end);
+                FormatPieces(table, pieces, first, c->count, c->text.data(), rowChars, c->end);
                 chunks.Filled();
                 first += c->count;
             }
@@ -161,7 +176,10 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
             for (size_t written = 0; written < rows;) {
                 const Chunk* const c = chunks.ToEmpty();
                 if (!c) break;  // the work ended early; Finish tells why
-                for (int h = 0; h < 2; ++h) put(c->half[h].data(), size_t(c->end[h] - c->half[h].data()));
+                for (size_t j = 0; j < c->end.size(); ++j) {
+                    const char* const from = c->text.data() + j * pieces.Rows(c->count) * rowChars;
+                    put(from, size_t(c->end[j] - from));
+                }
                 written += c->count;
                 chunks.Emptied();
                 work.SetDone(written);

@@ -3,7 +3,7 @@
 // point of the first column's series, its x and each series' y at the same
 // index (an empty cell where a series has no such point). Numbers have the
 // fewest digits that read back to the same double. The table is formatted
-// in blocks, on two threads where it is long, and written to a file as it
+// in blocks, each on all the workers where it is long, and written to a file as it
 // is formatted or built whole in memory.
 #include <qcustomplot.h>
 

@@ -74,34 +74,40 @@ void SeriesGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     }
     const QCPGraphData* p = &*begin;
     const Columns column{range.lower, width / range.size(), width};
-    std::vector<QCPGraphData> part[2];
-    bool parallel = count >= (size_t(1) << 16) && HelperFree();
+    // One part for each worker, split where a pixel column starts, so that
+    // no column is in two parts: the points each part keeps are those the
+    // whole would keep there.
+    const size_t workers = size_t(WorkerCount());
+    bool parallel = workers > 1 && count >= (size_t(1) << 16) && WorkersFree();
+    std::vector<std::vector<QCPGraphData>> part(parallel ? workers : 1);
     if (parallel) {
-        // Split where a pixel column starts, so that no column is in both halves.
-        const double middle = column(p[count / 2].key);
-        const size_t split = size_t(
-            std::partition_point(p, p + count, [&](const QCPGraphData& d) { return column(d.key) < middle; }) - p);
-        bool threw[2] = {false, false};
-        RunOnTwoThreads([&](int half) {
+        std::vector<size_t> split(workers + 1, count);
+        split[0] = 0;
+        for (size_t j = 1; j < workers; ++j) {
+            const double first = column(p[count * j / workers].key);
+            split[j] = size_t(
+                std::partition_point(p, p + count, [&](const QCPGraphData& d) { return column(d.key) < first; }) - p);
+        }
+        std::vector<char> threw(workers, 0);
+        RunOnWorkers([&](int j) {
+            const size_t k = size_t(j);
             try {
-                part[half].reserve(2 * size_t(width) + 16);
-                if (half == 0)
-                    Reduce(p, split, column, part[0]);
-                else
-                    Reduce(p + split, count - split, column, part[1]);
+                part[k].reserve(2 * size_t(width / double(workers)) + 16);
+                Reduce(p + split[k], split[k + 1] - split[k], column, part[k]);
             } catch (...) {
-                threw[half] = true;
+                threw[k] = 1;
             }
         });
-        parallel = !threw[0] && !threw[1];
+        parallel = std::find(threw.begin(), threw.end(), 1) == threw.end();
     }
     if (!parallel) {
-        part[0].clear();
-        part[1].clear();
+        part.assign(1, {});
         Reduce(p, count, column, part[0]);
     }
+    size_t total = 0;
+    for (const auto& v : part) total += v.size();
     lineData->clear();
-    lineData->reserve(qsizetype(part[0].size() + part[1].size()));
+    lineData->reserve(qsizetype(total));
     for (const auto& v : part)
         for (const QCPGraphData& d : v) lineData->append(d);
     GapsOnLogarithmicAxis(lineData);

@@ -8,8 +8,8 @@
 
 // A series' graph, drawn from a reduced copy of its points where they are
 // denser than the pixels: each pixel column keeps its first, lowest, highest
-// and last point in their order, which draws the same line. The two halves
-// of a long range are reduced on two threads.
+// and last point in their order, which draws the same line. A long range is
+// reduced in parts on all the workers, split where pixel columns start.
 class SeriesGraph : public QCPGraph {
 public:
     using QCPGraph::QCPGraph;

@@ -1,5 +1,6 @@
 // The program's fast paths against the procedures done step by step: the
-// same bits, the same fault at the same place.
+// same bits, the same fault at the same place, whatever the number of
+// threads they run on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +9,24 @@
 #include "numerics/Approximation.h"
 #include "Faults.h"
 #include "numerics/Gauss_Krist_3.h"
+#include "numerics/Parallel.h"
 #include "reference/Literal.h"
 #include "ui/SourceFunc.h"
 
 namespace {
+
+// The pool's sizes the fast paths are run with; one, two and more than two
+// workers fork in different ways.
+constexpr int kThreadCounts[] = {1, 2, 3, 4, 8};
+
+// The pool as it was made, once a test that resizes it has ended.
+class WorkersKept {
+public:
+    ~WorkersKept() { SetWorkerCount(count_); }
+
+private:
+    const int count_ = WorkerCount();
+};
 
 struct GaussCase {
     const char* name;
@@ -37,6 +52,7 @@ const GaussCase kGaussCases[] = {
     {"small count", 2, 0.5L, 0.75L},
     {"midpoint on 0 in the first block", 131072, ZeroAt(1000), ZeroAt(1000) + 16, Fault::ZeroDivide},
     {"midpoint on 0 in a middle block", 131072, ZeroAt(40000), ZeroAt(40000) + 16, Fault::ZeroDivide},
+    {"midpoint on 0 in the last subinterval", 131072, ZeroAt(131071), ZeroAt(131071) + 16, Fault::ZeroDivide},
     {"first midpoint on 0", 2, -1, 3, Fault::ZeroDivide},
     {"e^x overflows late", 100000, 11000, 11400, Fault::Overflow},
     // f near 1/x^3 grows towards B: only the second block's sum overflows,
@@ -46,20 +62,26 @@ const GaussCase kGaussCases[] = {
     {"negative count", -5, 4, 7},
 };
 
-// The rule with f's kernels, and with f as a plain function, against the
-// rule done one subinterval at a time.
+// The rule with f's kernels on each number of threads, and with f as a
+// plain function, against the rule done one subinterval at a time.
 TEST(FastGauss, EqualsTheRuleDoneStepByStep) {
+    const WorkersKept kept;
     for (const auto& c : kGaussCases) {
         SCOPED_TRACE(c.name);
-        Extended fast = 0, plain = 0, slow = 0;
-        const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, SourceFuncKernels, c.A, c.B); });
+        Extended plain = 0, slow = 0;
         const Fault plainFault = FaultOf([&] { plain = GaussIntegral(c.n, SourceFunc, c.A, c.B); });
         const Fault slowFault = FaultOf([&] { slow = literal::GaussIntegral(c.n, literal::SourceFunc, c.A, c.B); });
-        EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
         EXPECT_EQ(FaultName(plainFault), std::string(FaultName(slowFault)));
         EXPECT_EQ(FaultName(slowFault), std::string(FaultName(c.fault)));
-        EXPECT_TRUE(SameBits(fast, slow)) << static_cast<double>(fast) << " vs " << static_cast<double>(slow);
         EXPECT_TRUE(SameBits(plain, slow)) << static_cast<double>(plain) << " vs " << static_cast<double>(slow);
+        for (const int threads : kThreadCounts) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            SetWorkerCount(threads);
+            Extended fast = 0;
+            const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, SourceFuncKernels, c.A, c.B); });
+            EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+            EXPECT_TRUE(SameBits(fast, slow)) << static_cast<double>(fast) << " vs " << static_cast<double>(slow);
+        }
     }
 }
 
@@ -114,6 +136,8 @@ const SampleCase kSampleCases[] = {
     {"M = 2", -3, 5, 5, 2, 0, 0, Fault::None, 0, 0},
     {"sample on 0 after 50 points", -1, 1, 2, 100, 0, 0, Fault::ZeroDivide, 50, 50},
     {"sample on 0 in a later chunk", -1, 1, 2, 20000, 0, 0, Fault::ZeroDivide, 10000, 10000},
+    {"sample on 0 first", 0, 1, 3, 20000, 1, 2, Fault::ZeroDivide, 0, 0},
+    {"sample on 0 last", -1, 0, 3, 20000, -2, -1, Fault::ZeroDivide, 20000, 20000},
     {"empty interval: 0/0 in the polynomial", 5, 5, 4, 10, 0, 0, Fault::InvalidOp, 1, 0},
     {"f at tiny t beyond the double range", 1e-200L, 2e-200L, 3, 10, 1, 2, Fault::Overflow, 0, 0},
     {"e^t beyond range", 1e60L, 2e60L, 3, 5000, 1, 2, Fault::Overflow, 0, 0},
@@ -124,24 +148,67 @@ const SampleCase kSampleCases[] = {
 };
 
 TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
+    const WorkersKept kept;
     for (const bool error : {false, true})
     for (const auto& c : kSampleCases) {
         SCOPED_TRACE(c.name);
         SCOPED_TRACE(error ? "with the error" : "without the error");
         const Nodes nodes = c.nodeA == c.nodeB ? NodesOf(c.A, c.B, c.n) : NodesOf(c.nodeA, c.nodeB, c.n);
-        literal::SampleLines fast, slow;
-        const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast, error); });
+        literal::SampleLines slow;
         const Fault slowFault =
             FaultOf([&] { literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, slow, error); });
-        EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
         EXPECT_EQ(FaultName(slowFault), std::string(FaultName(c.fault)));
         if (c.fault != Fault::None) {
             EXPECT_EQ(slow.x1.size(), c.functionPoints);
             EXPECT_EQ(slow.x2.size(), c.polynomialPoints);
         }
-        EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
-        EXPECT_EQ(fast.e.size(), error ? slow.x2.size() : 0);
-        EXPECT_TRUE(fast.e == slow.e);
+        for (const int threads : kThreadCounts) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            SetWorkerCount(threads);
+            literal::SampleLines fast;
+            const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast, error); });
+            EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+            EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
+            EXPECT_EQ(fast.e.size(), error ? slow.x2.size() : 0);
+            EXPECT_TRUE(fast.e == slow.e);
+        }
+    }
+}
+
+// The largest error over the samples, from the kernels on each number of
+// threads, against the samples done step by step: the same value at the
+// same x, or the same fault.
+TEST(FastSamples, LargestErrorEqualsTheOneOfTheSamplesDoneStepByStep) {
+    const WorkersKept kept;
+    for (const auto& c : kSampleCases) {
+        if (c.nodeA != c.nodeB) continue;  // the nodes are those of [A, B] here
+        SCOPED_TRACE(c.name);
+        LargestError slow{-1, 0};
+        const Fault slowFault = FaultOf([&] {
+            const Nodes nodes = NodesOf(c.A, c.B, c.n);
+            literal::SampleLines points;
+            try {
+                literal::Samples(SourceFunc, c.A, c.B, c.n, c.M, nodes.X, nodes.Y, points, true);
+            } catch (...) {
+                // The samples before the fault count.
+                for (std::size_t i = 0; i < points.e.size(); ++i)
+                    if (points.e[i] > slow.value) slow = {points.e[i], points.x2[i]};
+                throw;
+            }
+            for (std::size_t i = 0; i < points.e.size(); ++i)
+                if (points.e[i] > slow.value) slow = {points.e[i], points.x2[i]};
+        });
+        for (const int threads : kThreadCounts) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            SetWorkerCount(threads);
+            LargestError fast{-1, 0};
+            const Fault fastFault = FaultOf([&] { fast = MaxSampleError(SourceFuncKernels, c.A, c.B, c.n, c.M, 0); });
+            EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+            if (slowFault == Fault::None) {
+                EXPECT_EQ(fast.value, slow.value);
+                EXPECT_EQ(fast.x, slow.x);
+            }
+        }
     }
 }
 
