@@ -335,10 +335,14 @@ private slots:
     void escAndCloseButton() {
         QFETCH(QString, focus);
         QFETCH(bool, click);
+        // No progress box: as it closes it gives the main window the focus
+        // back, which would race the activation below.
+        BackgroundWork::SetDelay(60000);
         QPointer<TConvergenceForm> w = Converge("4", "7", "100");
         QVERIFY(w);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w.data()));
         auto* control = w->findChild<QWidget*>(focus);
         QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CloseWindowButton"))->text(), QStringLiteral("Закрыть"));
         control->setFocus();

@@ -187,6 +187,9 @@ private slots:
     void escAndCloseButton() {
         QFETCH(QString, focus);
         QFETCH(bool, click);
+        // No progress box: as it closes it gives the main window the focus
+        // back, which would race the activation below.
+        BackgroundWork::SetDelay(60000);
         fx->SetFields("4", "7", "6", "100");
         Open();
         TErrorByNodes* w = fx->form->ErrorByNodes;
@@ -196,8 +199,10 @@ private slots:
         QCOMPARE(close->text(), QStringLiteral("Закрыть"));
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
         auto* control = w->findChild<QWidget*>(focus);
         control->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control);
         if (click)
             QTest::mouseClick(control, Qt::LeftButton);
         else
