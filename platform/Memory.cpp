@@ -7,8 +7,8 @@
 #include <atomic>
 #include <fstream>
 #include <limits>
-#include <sstream>
-#include <vector>
+
+#include "numerics/ControlGroups.h"
 
 namespace {
 
@@ -50,12 +50,6 @@ uint64_t Left(uint64_t limit, uint64_t used) {
     return limit > used ? limit - used : 0;
 }
 
-struct Hierarchy {
-    bool unified;         // one tree for every controller
-    std::string root;     // of the tree that is mounted
-    std::string mountAt;  // where
-};
-
 // What one group leaves, given the file names of its kind of tree. The
 // file pages it holds and has not used lately are taken back before it
 // runs short.
@@ -70,43 +64,10 @@ uint64_t GroupLeft(const std::string& dir, bool unified) {
 }  // namespace
 
 uint64_t GroupMemoryLeft(const std::string& procRoot, const std::string& fsRoot) {
-    // The trees mounted: the unified one, and the memory controller's own.
-    std::vector<Hierarchy> mounted;
-    std::ifstream mounts(procRoot + "/self/mountinfo");
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream fields(line);
-        std::string id, parent, device, root, at, word;
-        fields >> id >> parent >> device >> root >> at;
-        while (fields >> word && word != "-") {
-        }
-        std::string type, source, options;
-        fields >> type >> source >> options;
-        if (type == "cgroup2") mounted.push_back({true, root, at});
-        if (type == "cgroup" && ("," + options + ",").find(",memory,") != std::string::npos)
-            mounted.push_back({false, root, at});
-    }
     uint64_t left = kNoBound;
-    std::ifstream groups(procRoot + "/self/cgroup");
-    for (std::string line; std::getline(groups, line);) {
-        // "id:controllers:path"; the unified tree has no controllers listed.
-        const size_t first = line.find(':'), second = line.find(':', first + 1);
-        if (first == std::string::npos || second == std::string::npos) continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1), path = line.substr(second + 1);
-        const bool unified = controllers.empty();
-        if (!unified && ("," + controllers + ",").find(",memory,") == std::string::npos) continue;
-        for (const Hierarchy& h : mounted) {
-            if (h.unified != unified) continue;
-            std::string relative = path;
-            if (h.root != "/" && relative.compare(0, h.root.size(), h.root) == 0) relative.erase(0, h.root.size());
-            // The group and each group above it up to the tree's top: each limit holds.
-            for (std::string dir = relative;;) {
-                while (!dir.empty() && dir.back() == '/') dir.pop_back();
-                left = std::min(left, GroupLeft(fsRoot + h.mountAt + dir, unified));
-                if (dir.empty()) break;
-                dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
-            }
-        }
-    }
+    ForEachControlGroup(
+        "memory", [&left](const std::string& dir, bool unified) { left = std::min(left, GroupLeft(dir, unified)); },
+        procRoot, fsRoot);
     return left;
 }
 

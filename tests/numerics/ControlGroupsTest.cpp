@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FakeSystem.h"
+#include "tests/FakeSystem.h"
 
 namespace {
 

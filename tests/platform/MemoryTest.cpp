@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Memory.h"
+#include "tests/FakeSystem.h"
 
 namespace {
 
@@ -62,27 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A made-up system: /proc and the control groups' file systems in a folder.
-class FakeSystem {
-public:
-    FakeSystem() : root_(std::filesystem::temp_directory_path() / ("memory-test-" + std::to_string(getpid()))) {
-        std::filesystem::remove_all(root_);
-    }
-    ~FakeSystem() { std::filesystem::remove_all(root_); }
-    void Put(const std::string& file, const std::string& text) const {
-        const auto path = root_ / file.substr(1);
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
-    std::string Proc() const { return (root_ / "proc").string(); }
-    std::string Root() const { return root_.string(); }
-
-private:
-    std::filesystem::path root_;
-};
 
 TEST(GroupMemoryLeft, UnifiedTreeTakesTheTightestGroupAboveToo) {
-    FakeSystem sys;
+    FakeSystem sys("memory-test");
     sys.Put("/proc/self/cgroup", "0::/user.slice/session.scope\n");
     sys.Put("/proc/self/mountinfo", "35 24 0:30 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n");
     // The session may use 4 GiB, its slice only 3 GiB in all, of which 1 GiB is in use and 256 MiB idle file pages.
@@ -98,7 +81,7 @@ TEST(GroupMemoryLeft, UnifiedTreeTakesTheTightestGroupAboveToo) {
 }
 
 TEST(GroupMemoryLeft, MemoryControllerOfItsOwn) {
-    FakeSystem sys;
+    FakeSystem sys("memory-test");
     sys.Put("/proc/self/cgroup", "5:cpu,cpuacct:/\n4:memory:/jobs/j1\n0::/\n");
     sys.Put("/proc/self/mountinfo",
             "31 22 0:28 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"
@@ -113,7 +96,7 @@ TEST(GroupMemoryLeft, MemoryControllerOfItsOwn) {
 }
 
 TEST(GroupMemoryLeft, NoGroupsNoBound) {
-    FakeSystem sys;
+    FakeSystem sys("memory-test");
     sys.Put("/proc/self/cgroup", "0::/\n");
     sys.Put("/proc/self/mountinfo", "35 24 0:30 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n");
     EXPECT_EQ(GroupMemoryLeft(sys.Proc(), sys.Root()), kNoBound);
