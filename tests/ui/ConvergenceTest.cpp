@@ -340,17 +340,9 @@ private slots:
         BackgroundWork::SetDelay(60000);
         QPointer<TConvergenceForm> w = Converge("4", "7", "100");
         QVERIFY(w);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w.data()));
-        auto* control = w->findChild<QWidget*>(focus);
         QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("CloseWindowButton"))->text(), QStringLiteral("Закрыть"));
-        control->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), control);
-        if (click)
-            QTest::mouseClick(control, Qt::LeftButton);
-        else
-            QTest::keyClick(control, Qt::Key_Escape);
+        CloseStudyWindow(w, focus, click);
+        if (QTest::currentTestFailed()) return;
         QTRY_VERIFY(!w);  // closed for good
         QVERIFY(fx->form->isVisible());
         QCOMPARE(rec->boxes.size(), size_t(0));

@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<bool>("click");
         QTest::newRow("Esc in the table") << "Table" << false;
         QTest::newRow("Esc on the copy button") << "CopyButton" << false;
-        QTest::newRow("a click on Закрыть") << "CloseButton" << true;
+        QTest::newRow("a click on Закрыть") << "CloseWindowButton" << true;
     }
     void escAndCloseButton() {
         QFETCH(QString, focus);
@@ -158,20 +158,12 @@ private slots:
         Open();
         TDividedDifferences* w = fx->form->DividedDifferences;
         QVERIFY(w && w->isVisible());
-        auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+        auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseWindowButton"));
         QCOMPARE(close->text(), QStringLiteral("Закрыть"));
-        for (const char* name : {"Table", "CopyButton", "CloseButton"})
+        for (const char* name : {"Table", "CopyButton", "CloseWindowButton"})
             QVERIFY2(!w->findChild<QWidget*>(name)->accessibleName().isEmpty(), name);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
-        auto* control = w->findChild<QWidget*>(focus);
-        control->setFocus();
-        if (click)
-            QTest::mouseClick(control, Qt::LeftButton);
-        else
-            QTest::keyClick(control, Qt::Key_Escape);
-        QTRY_VERIFY(!w->isVisible());
+        CloseStudyWindow(w, focus, click);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(fx->form->isVisible());
         QCOMPARE(rec->boxes.size(), size_t(0));
         Open();

@@ -197,17 +197,8 @@ private slots:
         auto* close = w->findChild<QPushButton*>(QStringLiteral("CloseWindowButton"));
         QVERIFY(close);
         QCOMPARE(close->text(), QStringLiteral("Закрыть"));
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(w));
-        auto* control = w->findChild<QWidget*>(focus);
-        control->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), control);
-        if (click)
-            QTest::mouseClick(control, Qt::LeftButton);
-        else
-            QTest::keyClick(control, Qt::Key_Escape);
-        QTRY_VERIFY(!w->isVisible());
+        CloseStudyWindow(w, focus, click);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(fx->form->isVisible());
         QCOMPARE(rec->boxes.size(), size_t(0));
         Open();

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <charconv>
@@ -60,4 +62,22 @@ inline void MoveMouse(QWidget* w, QPoint pos) {
     QMouseEvent move(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(w, &move);
+}
+
+// Activates the study window `w`, then presses Esc on its control named
+// `focus`, or clicks that control: the window must close.
+inline void CloseStudyWindow(QWidget* w, const QString& focus, bool click) {
+    const QPointer<QWidget> window(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    auto* control = w->findChild<QWidget*>(focus);
+    QVERIFY(control);
+    control->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    if (click)
+        QTest::mouseClick(control, Qt::LeftButton);
+    else
+        QTest::keyClick(control, Qt::Key_Escape);
+    QTRY_VERIFY(!window || !window->isVisible());
 }
