@@ -49,7 +49,8 @@ class ShortMemoryPathsTest : public WindowTest {
     // case itself goes on.
     bool InChild(const char* name, const QString& row = {}) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        QSKIP("a sanitizer's shadow memory does not fit an address space limit");
+        [] { QSKIP("a sanitizer's shadow memory does not fit an address space limit"); }();
+        return false;
 #endif
         if (qEnvironmentVariableIsSet(kChild)) return true;
         QProcess child;
