@@ -139,8 +139,7 @@ private:
         label->setContentsMargins(qtLabel->contentsMargins());
         grid->removeWidget(qtLabel);
         qtLabel->hide();
-        qtLabel->setObjectName(QString());
-        label->setObjectName(QStringLiteral("qt_msgbox_label"));
+        PassMessageTextLabelName(qtLabel, label);
         grid->addWidget(label, row, column, rows, columns);
         // Made once the box shows, so not shown with it; a layout leaves a
         // hidden control out.

@@ -16,7 +16,16 @@ void HandKeyToWindow(QWindow* window, const QKeyEvent& key) {
                       ushort(key.count()));
 }
 
-QLabel* MessageTextLabel(const QMessageBox& box) { return box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+namespace {
+const QString kMessageTextLabelName = QStringLiteral("qt_msgbox_label");
+}  // namespace
+
+QLabel* MessageTextLabel(const QMessageBox& box) { return box.findChild<QLabel*>(kMessageTextLabelName); }
+
+void PassMessageTextLabelName(QLabel* from, QLabel* to) {
+    from->setObjectName(QString());
+    to->setObjectName(kMessageTextLabelName);
+}
 
 QGridLayout* MessageBoxGrid(const QMessageBox& box) { return qobject_cast<QGridLayout*>(box.layout()); }
 

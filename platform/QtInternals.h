@@ -21,6 +21,8 @@ void HandKeyToWindow(QWindow* window, const QKeyEvent& key);
 // it is found by the object name Qt gives it (qt_msgbox_label). The boxes
 // put a label of their own in its place, under the same name.
 QLabel* MessageTextLabel(const QMessageBox& box);
+// Gives that name from Qt's label `from` to the box's own label `to`.
+void PassMessageTextLabelName(QLabel* from, QLabel* to);
 
 // The message box's layout, a grid that holds that label, or null: the box
 // puts a long text into a scrolled area in the label's place.
