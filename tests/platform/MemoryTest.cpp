@@ -126,7 +126,10 @@ TEST(MemoryBounds, SetBudgetWinsUntilReset) {
     SetMemoryBudget(12345);
     EXPECT_EQ(MemoryBudget(), 12345u);
     SetMemoryBudget(0);
-    EXPECT_EQ(MemoryBudget(), BudgetOf(ReadMemoryBounds(), 0));
+    // What other programs leave moves between the two readings.
+    const double now = double(MemoryBudget()), bounds = double(BudgetOf(ReadMemoryBounds(), 0));
+    EXPECT_NEAR(now, bounds, double(uint64_t(256) << 20));
+    EXPECT_NE(MemoryBudget(), 12345u);
 }
 
 }  // namespace
