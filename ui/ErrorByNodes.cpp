@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
+#include <functional>
 
 #include "numerics/Approximation.h"
 #include "numerics/Chebyshev.h"
@@ -66,36 +67,30 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
     for (int n = kFirstN; n <= kLastN; ++n) {
         const int row = n - kFirstN;
         const uint64_t before = samples * uint64_t(2 * row);
-        try {
-            const LargestError e = work.Run([&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, 0); }, before);
-            Series1->AddXY(n, e.value);
-            if (n == fieldN) FieldN->SetPoints({{double(n), e.value}});
-            Table->item(row, 1)->setText(ErrorLine::ErrorText(e.value));
-            Table->item(row, 2)->setText(ErrorLine::XText(e.x));
-            copied_[size_t(row)][1] = Exact(e.value);
-            copied_[size_t(row)][2] = Exact(e.x);
-        } catch (const EMathError& fault) {
-            // This n has no point; the others go on.
-            const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
-            Table->item(row, 1)->setText(text);
-            copied_[size_t(row)][1] = text;
-        }
-        try {
-            const LargestError e = work.Run([&] {
-                TNodeArray X{}, Y{};
-                MakeChebyshevNodes(SourceFunc, A, B, n, X, Y);
-                return MaxSampleError(SourceFuncKernels, A, B, n, M, X, Y, 0);
-            }, before + samples);
-            Series2->AddXY(n, e.value);
-            Table->item(row, 3)->setText(ErrorLine::ErrorText(e.value));
-            Table->item(row, 4)->setText(ErrorLine::XText(e.x));
-            copied_[size_t(row)][3] = Exact(e.value);
-            copied_[size_t(row)][4] = Exact(e.x);
-        } catch (const EMathError& fault) {
-            const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
-            Table->item(row, 3)->setText(text);
-            copied_[size_t(row)][3] = text;
-        }
+        // One node kind's largest error into its line and its two columns;
+        // an n that faults has no point, and the others go on.
+        auto show = [&](LineSeries* line, int column, const std::function<LargestError()>& largest,
+                        uint64_t progress) {
+            try {
+                const LargestError e = work.Run(largest, progress);
+                line->AddXY(n, e.value);
+                if (line == Series1 && n == fieldN) FieldN->SetPoints({{double(n), e.value}});
+                Table->item(row, column)->setText(ErrorLine::ErrorText(e.value));
+                Table->item(row, column + 1)->setText(ErrorLine::XText(e.x));
+                copied_[size_t(row)][size_t(column)] = Exact(e.value);
+                copied_[size_t(row)][size_t(column) + 1] = Exact(e.x);
+            } catch (const EMathError& fault) {
+                const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
+                Table->item(row, column)->setText(text);
+                copied_[size_t(row)][size_t(column)] = text;
+            }
+        };
+        show(Series1, 1, [&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, 0); }, before);
+        show(Series2, 3, [&] {
+            TNodeArray X{}, Y{};
+            MakeChebyshevNodes(SourceFunc, A, B, n, X, Y);
+            return MaxSampleError(SourceFuncKernels, A, B, n, M, X, Y, 0);
+        }, before + samples);
     }
 }
 
