@@ -171,10 +171,7 @@ private slots:
     }
 
 private:
-    void Open() {
-        for (QAction* a : fx->Chart1()->ContextMenu()->actions())
-            if (Chart::ItemName(a) == QStringLiteral("Разделённые разности…")) a->trigger();
-    }
+    void Open() { fx->Chart1()->MenuItem(QStringLiteral("Разделённые разности…"))->trigger(); }
 };
 
 UI_TEST_MAIN(DividedDifferencesTest)

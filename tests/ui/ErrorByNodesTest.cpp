@@ -206,10 +206,7 @@ private slots:
     }
 
 private:
-    void Open() {
-        for (QAction* a : fx->Chart1()->ContextMenu()->actions())
-            if (Chart::ItemName(a) == QStringLiteral("Погрешность по числу узлов…")) a->trigger();
-    }
+    void Open() { fx->Chart1()->MenuItem(QStringLiteral("Погрешность по числу узлов…"))->trigger(); }
 };
 
 UI_TEST_MAIN(ErrorByNodesTest)
