@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    static constexpr int64_t kRing = 8;
+    static constexpr int64_t kRing = 64;
 
     struct Slot {
         std::atomic<int64_t> pending{0};  // grabs of the block not yet evaluated

@@ -35,7 +35,11 @@ namespace {
 // A thread kept for the program's lifetime that runs one task at a time.
 class Lane {
 public:
-    explicit Lane(bool spin) : posted_(spin), done_(spin), thread_([this] { Loop(); }) {}
+    // Named here rather than by the thread itself: a fork need not wait for
+    // a lane to start, and the name is there once the pool is.
+    explicit Lane(bool spin) : posted_(spin), done_(spin), thread_([this] { Loop(); }) {
+        pthread_setname_np(thread_.native_handle(), kWorkerName);
+    }
     ~Lane() {
         quit_ = true;
         posted_.Raise();
@@ -54,8 +58,6 @@ public:
 
 private:
     void Loop() {
-        // The name the system's tools show for the pool's threads.
-        pthread_setname_np(pthread_self(), kWorkerName);
         SetFloatingPointPolicy();
         for (;;) {
             posted_.Wait([this] { return Busy() || quit_.load(); });
@@ -73,13 +75,36 @@ private:
     std::thread thread_;
 };
 
+// A fork's parts, claimed one at a time by whichever thread comes first: a
+// worker the system starts late finds them taken and does nothing, so the
+// fork does not wait for it. Its fields are set while no lane holds it
+// (users 0) and read by the lanes only after Lane::Start.
+struct Fork {
+    // Runs unclaimed parts until none is left.
+    void Take() {
+        for (int j; (j = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+            (*part)(j);
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) done.Raise();
+        }
+    }
+    // Called only for a part claimed, and the fork returns once those are done.
+    const std::function<void(int)>* part = nullptr;
+    int parts = 0;
+    std::atomic<int> next{0}, finished{0};
+    std::atomic<int> users{0};  // the forking thread and the lanes it was posted to
+    Signal done{true};
+};
+
 // Worker 0 takes one command's work at a time, and waits for the window;
 // the others take a fork's parts every few hundred microseconds.
 struct Threads {
-    explicit Threads(int count) {
+    explicit Threads(int count) : records(std::size_t(count)) {
         lanes.reserve(std::size_t(count));
         for (int i = 0; i < count; ++i) lanes.push_back(std::make_unique<Lane>(i > 0));
     }
+    // Made with the pool, so that a fork allocates nothing; they outlive the
+    // lanes, which may hold them to the end.
+    std::vector<Fork> records;
     std::vector<std::unique_ptr<Lane>> lanes;
     std::mutex forks;  // one fork at a time
 };
@@ -116,9 +141,35 @@ void RunOnWorkers(const std::function<void(int)>& part) {
     Threads& threads = Owner();
     const int count = int(threads.lanes.size());
     std::lock_guard turn(threads.forks);
-    for (int i = 1; i < count; ++i) threads.lanes[std::size_t(i)]->Start([&part, i] { part(i - 1); });
+    // A record no lane still holds: at most count - 1 lanes are still on
+    // earlier forks, each holding one.
+    Fork* fork = nullptr;
+    for (Fork& f : threads.records)
+        if (f.users.load(std::memory_order_acquire) == 0) {
+            fork = &f;
+            break;
+        }
+    // Parts 0 .. count - 2 go to whoever claims them first; the last is the
+    // calling thread's own.
+    fork->part = &part;
+    fork->parts = count - 1;
+    fork->next.store(0, std::memory_order_relaxed);
+    fork->finished.store(0, std::memory_order_relaxed);
+    fork->users.store(1, std::memory_order_relaxed);
+    for (int i = 1; i < count; ++i) {
+        Lane& lane = *threads.lanes[std::size_t(i)];
+        // One still on an earlier fork, whose parts it found taken, is left out.
+        if (lane.Busy()) continue;
+        fork->users.fetch_add(1, std::memory_order_relaxed);
+        lane.Start([fork] {
+            fork->Take();
+            fork->users.fetch_sub(1, std::memory_order_release);
+        });
+    }
     part(count - 1);
-    for (int i = 1; i < count; ++i) threads.lanes[std::size_t(i)]->Wait();
+    fork->Take();
+    fork->done.Wait([&] { return fork->finished.load(std::memory_order_acquire) == fork->parts; });
+    fork->users.fetch_sub(1, std::memory_order_release);
 }
 
 bool WorkersFree() {

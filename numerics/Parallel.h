@@ -6,7 +6,8 @@
 // as the CPUs the process may use (UsableCpus). Worker 0 runs a command's
 // long work while the window's thread keeps its window painting
 // (StartOnWorker); the others take the parts of a fork (RunOnWorkers), whose
-// last part the forking thread runs itself. With one CPU there is worker 0
+// last part the forking thread runs itself, and whichever the others are
+// late for. With one CPU there is worker 0
 // alone and a fork runs on the thread that forks. Every wait of one of these
 // threads for another is a Signal.
 #include <atomic>
@@ -50,9 +51,12 @@ int WorkerCount();
 // compare thread counts in one process. Not while any work runs.
 void SetWorkerCount(int count);
 
-// Calls part(0), ..., part(WorkerCount() - 1) at once, the last on the
-// calling thread and the others on workers 1 and up, and returns when all
-// are done. `part` must not throw. Forks from several threads take turns.
+// Calls part(0), ..., part(WorkerCount() - 1) at once, each exactly once, and
+// returns when all are done. The calling thread runs the last, then any the
+// workers 1 and up have not yet claimed: a worker the system starts late
+// leaves its part to another thread rather than hold the fork up. So a part
+// must not care which thread runs it, and it may find the flags of another
+// part's work. `part` must not throw. Forks from several threads take turns.
 void RunOnWorkers(const std::function<void(int)>& part);
 
 // Whether a fork would start at once: no other fork runs, and no command's

@@ -1,13 +1,18 @@
 // The pool's size in a process of its own (PoolProbe): the CPUs it may use,
 // or what NEWTON_GAUSS_THREADS says, and as many threads of the workers' name.
+// Forks run every part once.
 #include <gtest/gtest.h>
 
 #include <sched.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "numerics/ControlGroups.h"
+#include "numerics/Parallel.h"
 
 namespace {
 
@@ -40,6 +45,47 @@ TEST(Pool, StartsAWorkerForEachCpuItMayUse) {
 
 TEST(Pool, TheVariableSetsTheWorkers) {
     for (const int count : {1, 3, 8}) EXPECT_EQ(Probe("env NEWTON_GAUSS_THREADS=" + std::to_string(count)), Expected(count));
+}
+
+}  // namespace
+
+namespace {
+
+// Forks back to back, from the test's thread and from worker 0 as a
+// command's work forks, with parts of uneven length: every part runs
+// exactly once, and what it wrote is there when the fork returns. A worker
+// still finishing an earlier fork, or started late, must neither run a part
+// twice nor leave one out.
+TEST(Pool, EveryPartOnceInForksBackToBack) {
+    const int kept = WorkerCount();
+    for (const int workers : {1, 2, 3, 8}) {
+        SetWorkerCount(workers);
+        auto forks = [workers](int rounds) {
+            std::vector<int> runs(static_cast<std::size_t>(workers));
+            std::vector<uint64_t> sums(static_cast<std::size_t>(workers));
+            for (int round = 0; round < rounds; ++round) {
+                std::fill(runs.begin(), runs.end(), 0);
+                RunOnWorkers([&](int part) {
+                    uint64_t sum = 0;
+                    for (int i = 0; i < (part * 7919 + round) % 4000; ++i) sum += uint64_t(i) * uint64_t(part + 1);
+                    sums[std::size_t(part)] = sum;
+                    ++runs[std::size_t(part)];
+                });
+                for (int part = 0; part < workers; ++part) {
+                    uint64_t sum = 0;
+                    for (int i = 0; i < (part * 7919 + round) % 4000; ++i) sum += uint64_t(i) * uint64_t(part + 1);
+                    if (runs[std::size_t(part)] != 1 || sums[std::size_t(part)] != sum) return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(forks(2000)) << workers << " workers, from the test's thread";
+        bool onWorker = false;
+        StartOnWorker([&] { onWorker = forks(2000); });
+        WaitForWorker();
+        EXPECT_TRUE(onWorker) << workers << " workers, from worker 0";
+    }
+    SetWorkerCount(kept);
 }
 
 }  // namespace
