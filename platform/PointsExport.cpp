@@ -28,17 +28,21 @@ QByteArray Cell(const QString& name, char delimiter) {
 // Rows a fork formats; a block below kParallelRows is not worth one.
 constexpr size_t kBlockRows = 65536;
 constexpr size_t kParallelRows = 4096;
+// Rows a piece holds: a block has several pieces a worker, taken in turn by
+// whichever worker is free, so that one the system holds up delays its
+// piece only.
+constexpr size_t kPieceRows = 2048;
+constexpr size_t kMostPieces = (kBlockRows + kPieceRows - 1) / kPieceRows;
 
-// A block of `count` rows in as many pieces as the pool has workers, each
-// piece with room for Rows(count) rows; a short block in one. The pieces
-// share out the block, so their room is the block's and a few rows more,
-// whatever the number of workers.
+// A block of `count` rows in pieces of about kPieceRows, each with room for
+// Rows(count) rows; a short block in one. The pieces share out the block, so
+// their room is the block's and a few rows more, whatever the number of
+// workers.
 struct Pieces {
-    size_t workers = size_t(WorkerCount());
-    size_t Count(size_t rows) const { return rows < kParallelRows ? 1 : workers; }
+    size_t Count(size_t rows) const { return rows < kParallelRows ? 1 : (rows + kPieceRows - 1) / kPieceRows; }
     size_t Rows(size_t rows) const { return (rows + Count(rows) - 1) / Count(rows); }
     // Room for the pieces of a block of up to `rows` rows.
-    size_t Room(size_t rows) const { return rows + workers; }
+    size_t Room(size_t rows) const { return rows + kMostPieces; }
 };
 
 // Rows [first, first + count) in pieces, piece j from out + j Rows(count)
@@ -52,10 +56,14 @@ void FormatPieces(const TextTable& table, const Pieces& pieces, size_t first, si
         const size_t from = std::min(count, j * rows), to = std::min(count, from + rows);
         end[j] = table.Format(first + from, to - from, out + j * rows * rowChars);
     };
-    if (parts == 1)
+    if (parts == 1) {
         piece(0);
-    else
-        RunOnWorkers([&](int part) { piece(size_t(part)); });
+        return;
+    }
+    std::atomic<size_t> next{0};
+    RunOnWorkers([&](int) {
+        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < parts;) piece(j);
+    });
 }
 
 // Fresh memory costs a page fault per page on first touch, a good part of
