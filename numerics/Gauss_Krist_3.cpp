@@ -88,6 +88,10 @@ public:
     }
 
 private:
+    // Half a million subintervals in flight, some 32 MB: while the system
+    // holds up one worker with a grab, or the summing thread, for a few
+    // milliseconds, the others still find work. A ring of 8 ran dry in
+    // about a millisecond and a half on eight CPUs.
     static constexpr int64_t kRing = 64;
 
     struct Slot {
