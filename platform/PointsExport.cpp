@@ -47,9 +47,11 @@ struct Pieces {
 
 // Rows [first, first + count) in pieces, piece j from out + j Rows(count)
 // rowChars; their ends go to end[j]. On all the workers where the block is
-// long.
+// long, or all but one where `writer`: the window's thread writes the block
+// before meanwhile, and a worker more than the CPUs would only take turns
+// with it.
 void FormatPieces(const TextTable& table, const Pieces& pieces, size_t first, size_t count, char* out,
-                  size_t rowChars, std::vector<char*>& end) {
+                  size_t rowChars, std::vector<char*>& end, bool writer = false) {
     const size_t parts = pieces.Count(count), rows = pieces.Rows(count);
     end.resize(parts);
     auto piece = [&](size_t j) {
@@ -61,7 +63,9 @@ void FormatPieces(const TextTable& table, const Pieces& pieces, size_t first, si
         return;
     }
     std::atomic<size_t> next{0};
-    RunOnWorkers([&](int) {
+    const int idle = writer && WorkerCount() > 2 ? 0 : -1;
+    RunOnWorkers([&](int part) {
+        if (part == idle) return;
         for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < parts;) piece(j);
     });
 }
@@ -172,7 +176,7 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
                 Chunk* const c = chunks.ToFill();
                 if (!c) return;  // the window's thread has given up
                 c->count = std::min(kBlockRows, rows - first);
-                FormatPieces(table, pieces, first, c->count, c->text.data(), rowChars, c->end);
+                FormatPieces(table, pieces, first, c->count, c->text.data(), rowChars, c->end, true);
                 chunks.Filled();
                 first += c->count;
             }
