@@ -32,6 +32,10 @@ public:
     const ChebyshevNodes* KeptNodes() const { return nodes_ ? &*nodes_ : nullptr; }
     // "Узлы" was checked or unchecked.
     void SetNodesShown(bool shown);
+    // Checked, and its line waits to be computed once the menu has closed.
+    bool Pending() const { return pending_; }
+    // Its nodes' marks.
+    const MarkSeries* Marks() const { return marks_; }
 
     // The texts of its line.
     static QString Title();
