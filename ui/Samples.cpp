@@ -47,16 +47,13 @@ uint64_t LineCount(const std::vector<PlanLines>& plans) {
 // given (the error is formed from f), the polynomial always.
 bool WantsF(const PlanLines& k) { return k.function || k.error; }
 
-// The chunks' room for `size` samples of `plans`; the room of a plan not
-// among them is given back.
+// The chunks' room for `size` samples of `plans`. The room of a plan not
+// among them stays for the next command that has it, as the error's does:
+// the budget counts it as the command's own.
 void MakeRoom(const std::vector<PlanLines>& plans, size_t size) {
     for (Chunk& c : g_chunks)
-        for (size_t k = 0; k < kMaxPlans; ++k) {
+        for (size_t k = 0; k < plans.size(); ++k) {
             PlanPoints& points = c.plans[k];
-            if (k >= plans.size()) {
-                points = PlanPoints();
-                continue;
-            }
             points.p.resize(size);
             if (WantsF(plans[k])) points.f.resize(size);
             if (plans[k].error) points.e.resize(size);
