@@ -1,6 +1,7 @@
 // The Approximate command from the click until the chart is drawn, against
 // the command done step by step with one chart insertion per point and
-// against its floor on all the workers with the drawing; the Integral from
+// against its floor on all the workers with the drawing, and with the error
+// line or the Chebyshev line against without; the Integral from
 // the click until the label, against its floor; and the chart with ten
 // million points per series.
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@ namespace {
 
 TForm1* g_form = nullptr;
 TForm1* g_withError = nullptr;  // a second window, with "Погрешность" checked
+TForm1* g_withChebyshev = nullptr;  // a third, with "Полином по узлам Чебышёва" checked
 
 template <typename T>
 T* Get(const char* name, TForm1* form = g_form) {
@@ -126,6 +128,29 @@ void ApproximateWithError(benchmark::State& state) {
 }
 BENCHMARK(ApproximateWithError)->Name("Approximate/program/error/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same in turns with the chart menu's "Полином по узлам Чебышёва"
+// checked: the polynomial through the Chebyshev nodes as a third line.
+void ApproximateWithChebyshev(benchmark::State& state) {
+    SetFields("4", "7", "50", "1000000", g_withChebyshev);
+    SetFields("4", "7", "50", "1000000");
+    Click(g_withChebyshev);  // untimed, as in Approximate
+    Click(g_form);
+    double off = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        Click(g_form);
+        off += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        Click(g_withChebyshev);
+    }
+    if (g_withChebyshev->Chebyshev->Series() == nullptr || g_withChebyshev->Chebyshev->Series()->Count() != 1000001)
+        state.SkipWithError("the Chebyshev line was not drawn");
+    state.counters["off"] = benchmark::Counter(off, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(ApproximateWithChebyshev)->Name("Approximate/program/chebyshev/n=50/M=1e6")->Unit(benchmark::kMillisecond)
+    ->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK(SamplesFloor)->Name("Samples/floor/n=50");
 
@@ -270,6 +295,11 @@ int main(int argc, char** argv) {
     Get<Chart>("Chart1", withError.get())->MenuItem(QStringLiteral("Погрешность"))->setChecked(true);
     withError->show();
     if (!QTest::qWaitForWindowExposed(withError.get())) return 1;
+    auto withChebyshev = std::make_unique<TForm1>();
+    g_withChebyshev = withChebyshev.get();
+    Get<Chart>("Chart1", withChebyshev.get())->MenuItem(QStringLiteral("Полином по узлам Чебышёва"))->setChecked(true);
+    withChebyshev->show();
+    if (!QTest::qWaitForWindowExposed(withChebyshev.get())) return 1;
     std::printf("Workers: %d\n", WorkerCount());
     return RunWithRatios(argc, argv,
                          {
@@ -283,6 +313,8 @@ int main(int argc, char** argv) {
                               "Approximate/program/n=50/M=1e6"},
                              {"Approximate n=50 M=1e6, click to drawn: error line on / off (in turns)",
                               "Approximate/program/error/n=50/M=1e6", "Approximate/program/error/n=50/M=1e6:off"},
+                             {"Approximate n=50 M=1e6, click to drawn: Chebyshev line on / off (in turns)",
+                              "Approximate/program/chebyshev/n=50/M=1e6", "Approximate/program/chebyshev/n=50/M=1e6:off"},
                              {"1e7-point redraw: three lines / two", "Chart/redraw/1e7 points, three lines",
                               "Chart/redraw/1e7 points per series"},
                          });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 constexpr std::size_t kMiniBlock = 64;         // samples between flag tests
 constexpr std::size_t kParallelSamples = 1024;  // fewer are not worth a fork
 
+// `points` from the `i`th on, or none where none are wanted.
+Point* From(Point* points, std::size_t i) { return points ? points + i : nullptr; }
+
 }  // namespace
 
 void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y) {
@@ -22,6 +26,14 @@ void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeA
         X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
         Y[i - 1] = F(X[i - 1]);
     }
+}
+
+std::vector<Point> NodePoints(const TNodeArray& X, const TNodeArray& Y, int n) {
+    std::vector<Point> points;
+    for (int i = 0; i < n; ++i)
+        if (fabsl(X[i]) < DBL_MAX && fabsl(Y[i]) < DBL_MAX)
+            points.push_back({static_cast<double>(X[i]), static_cast<double>(Y[i])});
+    return points;
 }
 
 SamplePlan::SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y)
@@ -113,7 +125,7 @@ void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Poi
         const Extended t = T(first + i);
         polynomial[i] = {static_cast<double>(t), static_cast<double>(Polynomial(t))};
     }
-    kernels_->samplePoints(grid_, first, count, narrow_, function, nullptr, nullptr);
+    if (function) kernels_->samplePoints(grid_, first, count, narrow_, function, nullptr, nullptr);
 }
 
 // The same steps, with p also kept whole for the difference f - p.
@@ -145,7 +157,7 @@ std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function
             // One sample at a time up to the first with a fault flag.
             std::size_t i = 0;
             if (count > 1)
-                while (i < count && Clean(first + i, 1, function + i, polynomial + i, error ? error + i : nullptr) == 1) ++i;
+                while (i < count && Clean(first + i, 1, From(function, i), polynomial + i, From(error, i)) == 1) ++i;
             return i;
         });
 }
@@ -157,7 +169,7 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* f
     for (std::size_t done = 0; done < count;) {
         const std::size_t size = std::min(kMiniBlock, count - done);
         const std::size_t clean =
-            Clean(first + done, size, function + done, polynomial + done, error ? error + done : nullptr);
+            Clean(first + done, size, From(function, done), polynomial + done, From(error, done));
         if (clean < size) return done + clean;
         done += size;
     }
@@ -174,8 +186,8 @@ std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* functi
     RunOnWorkers([&](int) {
         for (std::size_t from; (from = next.fetch_add(kMiniBlock)) < fault.load();) {
             const std::size_t size = std::min(kMiniBlock, count - from);
-            const std::size_t done = ComputeRange(first + from, size, function + from, polynomial + from,
-                                                  error ? error + from : nullptr);
+            const std::size_t done =
+                ComputeRange(first + from, size, From(function, from), polynomial + from, From(error, from));
             if (done < size) {
                 std::size_t seen = fault.load();
                 while (from + done < seen && !fault.compare_exchange_weak(seen, from + done)) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "numerics/Arith.h"
 #include "numerics/Kernels.h"
@@ -19,6 +20,11 @@
 // The nodes of F over [A, B]: h := (B - A) / (n - 1), then for i = 1, ..., n
 // X[i-1] := (i - 1) h + A and Y[i-1] := F(X[i-1]), every step checked.
 void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y);
+
+// The first n nodes as the chart draws them: as doubles, a node beyond a
+// double's range left out rather than rounded, which would leave the
+// overflow flag up.
+std::vector<Point> NodePoints(const TNodeArray& X, const TNodeArray& Y, int n);
 
 // t := (s BmA) / M + A with the arithmetic `Ops`, from BmA = B - A.
 template <class Ops>
@@ -52,7 +58,8 @@ public:
     // they are rounded. Returns how many leading samples were computed
     // without a fault flag; the sample after them must be done step by step,
     // which reports its fault where it arises. For a plan without kernels
-    // that is every sample.
+    // that is every sample. Without `function` nor `error`, the polynomial
+    // alone: f is neither computed nor its faults seen.
     std::size_t Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                         Point* error = nullptr) const;
 

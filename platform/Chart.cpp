@@ -81,8 +81,8 @@ LineSeries* Chart::AddSeries(const QString& title, const QColor& color, const QS
     return series_.back();
 }
 
-MarkSeries* Chart::AddMarks(const QString& title, const QColor& color, ValueAxis axis) {
-    markSeries_.push_back(std::unique_ptr<MarkSeries>(new MarkSeries(this, this, title, color, axis)));
+MarkSeries* Chart::AddMarks(const QString& title, const QColor& color, ValueAxis axis, MarkShape shape) {
+    markSeries_.push_back(std::unique_ptr<MarkSeries>(new MarkSeries(this, this, title, color, axis, shape)));
     return markSeries_.back().get();
 }
 

@@ -41,7 +41,8 @@ public:
     LineSeries* Series(int i) const { return series_.at(size_t(i)); }
 
     // Marks, hidden until shown; the chart owns them.
-    MarkSeries* AddMarks(const QString& title, const QColor& color, ValueAxis axis = ValueAxis::Left);
+    MarkSeries* AddMarks(const QString& title, const QColor& color, ValueAxis axis = ValueAxis::Left,
+                         MarkShape shape = MarkShape::Circle);
 
     // Back to the full view: the axes fitted to all points.
     void FitAll();
@@ -101,7 +102,7 @@ protected:
 private:
     void LegendChanged() override;
     void ShownChanged() override;
-    void FitLogarithmic(const LineSeries* s);
+    void FitLogarithmic(double lowPositive, double high);
     void BuildReadout();
     void BuildMenu();
     void PointsChanged() override;

@@ -19,6 +19,8 @@ void Chart::FitAll() {
     // are sorted), y from the ranges the series keep.
     bool any = false, anyY = false;
     QCPRange x, y;
+    // The lines on the logarithmic axis: their positive values together.
+    double lowPositive = HUGE_VAL, high = 0;
     auto widen = [](QCPRange& r, bool& had, QCPRange more) {
         r = had ? QCPRange(std::min(r.lower, more.lower), std::max(r.upper, more.upper)) : more;
         had = true;
@@ -27,9 +29,9 @@ void Chart::FitAll() {
         const size_t n = s->Count();
         if (n == 0 || !s->Shown()) continue;
         widen(x, any, QCPRange(s->X(0), s->X(n - 1)));
-        if (s->Axis() == ValueAxis::RightLogarithmic)
-            FitLogarithmic(s);
-        else
+        if (s->Axis() == ValueAxis::RightLogarithmic) {
+            if (s->HighY() > 0) lowPositive = std::min(lowPositive, s->LowPositiveY()), high = std::max(high, s->HighY());
+        } else
             widen(y, anyY, QCPRange(s->LowY(), s->HighY()));
     }
     for (const auto& m : markSeries_) {
@@ -38,6 +40,7 @@ void Chart::FitAll() {
         widen(x, any, m->Graph()->getKeyRange(found));
         if (m->Graph()->valueAxis() == yAxis) widen(y, anyY, m->Graph()->getValueRange(found));
     }
+    FitLogarithmic(lowPositive, high);
     if (!anyY) y = emptyY_;
     if (!any) {
         // No points: the view of the chart at start-up.
@@ -58,9 +61,9 @@ void Chart::FitAll() {
     fit(yAxis, y);
 }
 
-void Chart::FitLogarithmic(const LineSeries* s) {
+void Chart::FitLogarithmic(double lowPositive, double high) {
     // The positive values' range, a decade beyond either end.
-    if (s->HighY() > 0) yAxis2->setRange(s->LowPositiveY() / 10, s->HighY() * 10);
+    if (high > 0) yAxis2->setRange(lowPositive / 10, high * 10);
 }
 
 void Chart::mousePressEvent(QMouseEvent* event) {

@@ -1,11 +1,16 @@
 #include "platform/Marks.h"
 
-MarkSeries::MarkSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color, ValueAxis axis)
+MarkSeries::MarkSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color, ValueAxis axis,
+                       MarkShape shape)
     : plot_(plot), host_(host), graph_(plot->addGraph(plot->xAxis, axis == ValueAxis::Left ? plot->yAxis : plot->yAxis2)) {
     graph_->setName(title);
     graph_->setPen(QPen(color, 1.5));
     graph_->setLineStyle(QCPGraph::lsNone);
-    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(color, 1.5), Qt::white, 8));
+    // A diamond as large as the circle looks smaller: it fills less of its square.
+    if (shape == MarkShape::Circle)
+        graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(color, 1.5), Qt::white, 8));
+    else
+        graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, QPen(color, 1.5), Qt::white, 10));
     graph_->setVisible(false);
     graph_->removeFromLegend();
 }

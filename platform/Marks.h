@@ -1,5 +1,5 @@
 #pragma once
-// Marks on the chart: points drawn as circles with no line.
+// Marks on the chart: points drawn as circles or diamonds with no line.
 #include <qcustomplot.h>
 
 #include "numerics/Point.h"
@@ -8,12 +8,17 @@
 #include <cstddef>
 #include <vector>
 
-// Points marked with circles and no line, such as a table's nodes. They
-// show only when asked, and are not in the readout or the copied points.
+// The figure a mark is drawn as.
+enum class MarkShape { Circle, Diamond };
+
+// Points marked with circles (or another figure) and no line, such as a
+// table's nodes. They show only when asked, and are not in the readout or
+// the copied points.
 class MarkSeries {
 public:
     // Marks in `plot`, which tell `host` of their changes (Chart::AddMarks).
-    MarkSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color, ValueAxis axis);
+    MarkSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color, ValueAxis axis,
+               MarkShape shape = MarkShape::Circle);
 
     void SetPoints(const std::vector<Point>& points);
     // Drawn, and named in the legend, or neither.

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
+#include "ui/ChebyshevLine.h"
 #include "ui/Samples.h"
 #include "ui/SourceFunc.h"
 #include "platform/NumberText.h"
@@ -15,6 +16,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("|f − P|");
+const QString kChebyshevTitle = QStringLiteral("|f − Pч|");
 
 }  // namespace
 
@@ -70,42 +72,94 @@ QString ErrorLine::ErrorText(double value) { return QString::fromStdString(Scien
 
 QString ErrorLine::XText(double x) { return QString::fromStdString(RoundedDoubleText(x, 7)); }
 
-QString ErrorLine::LegendText(double max, double x) {
-    return kTitle + QStringLiteral(", макс. ") + ErrorText(max) + QStringLiteral(" при x = ") + XText(x);
+QString ErrorLine::LegendText(double max, double x, bool chebyshev) {
+    return (chebyshev ? kChebyshevTitle : kTitle) + QStringLiteral(", макс. ") + ErrorText(max) +
+           QStringLiteral(" при x = ") + XText(x);
 }
 
 void ErrorLine::CommandStarts(const Inputs& inputs) {
     inputs_ = inputs;
     haveInputs_ = true;
     if (series_) series_->Clear();
+    if (chebyshevSeries_) chebyshevSeries_->Clear();
 }
 
 void ErrorLine::UpdateLegend() {
-    if (!Series()) return;
-    const QCPGraphData at = series_->Highest();
-    series_->SetLegendText(series_->Count() ? LegendText(at.value, at.key) : kTitle);
+    for (LineSeries* line : {Series(), ChebyshevSeries()}) {
+        if (!line) continue;
+        const bool chebyshev = line == chebyshevSeries_;
+        const QCPGraphData at = line->Highest();
+        line->SetLegendText(line->Count() ? LegendText(at.value, at.key, chebyshev) : line->Title());
+    }
+}
+
+void ErrorLine::MakeSeries() {
+    if (series_) return;
+    series_ = chart_->AddSeries(kTitle, QColor(0, 0, 255), QStringLiteral("|f(x) − P(x)|"), QStringLiteral("|f-P|"),
+                                ValueAxis::RightLogarithmic);
+    series_->SetShown(checked_);
+}
+
+void ErrorLine::MakeChebyshevSeries() {
+    if (chebyshevSeries_) return;
+    chebyshevSeries_ = chart_->AddSeries(kChebyshevTitle, QColor(255, 140, 0), QStringLiteral("|f(x) − Pч(x)|"),
+                                         QStringLiteral("|f-Pч|"), ValueAxis::RightLogarithmic);
+    chebyshevSeries_->SetShown(false);
+    UpdateAxisLabel();
+}
+
+void ErrorLine::ChebyshevShown(bool shown) {
+    if (!chebyshevSeries_) return;
+    chebyshevSeries_->SetShown(checked_ && shown);
+    UpdateAxisLabel();
+}
+
+// The axis is named for the lines drawn against it.
+void ErrorLine::UpdateAxisLabel() {
+    chart_->yAxis2->setLabel(ChebyshevSeries() ? kTitle + QStringLiteral(", ") + kChebyshevTitle : kTitle);
 }
 
 void ErrorLine::Toggled(bool on) {
-    if (!series_) series_ = chart_->AddSeries(kTitle, QColor(0, 0, 255), QStringLiteral("|f(x) − P(x)|"),
-                                              QStringLiteral("|f-P|"), ValueAxis::RightLogarithmic);
+    checked_ = on;
+    MakeSeries();
     series_->SetShown(on);
+    if (chebyshevSeries_) chebyshevSeries_->SetShown(on && chebyshev_ && chebyshev_->Series());
+    UpdateAxisLabel();
     if (!on) return;
     RunGuarded([this] { ComputeAgain(); });
     UpdateLegend();
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-// The error of the samples on the chart, from the inputs they came from.
+// The errors of the samples on the chart, from the inputs they came from.
 void ErrorLine::ComputeAgain() {
     series_->Clear();
+    if (chebyshevSeries_) chebyshevSeries_->Clear();
     if (!haveInputs_) return;
     const Inputs& in = inputs_;
     const SamplePlan plan(SourceFuncKernels, in.A, in.B, in.n, in.M, in.X, in.Y);
+    LineSeries* const chebyshevLine = chebyshev_ ? chebyshev_->Series() : nullptr;
+    // The lines there already: f, P and the Chebyshev line while it shows.
+    const uint64_t present = chebyshevLine ? 3 : 2;
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
-    if (count == 0) return;
-    BackgroundWork work(window_, QStringLiteral("Погрешность…"), count, ProgressBoxTexts());
-    AddErrorSamples(work, plan, count, series_, [&](uint32_t s) {
-        plan.StepByStep(s, [](Point) {}, [&](Point p, double error) { series_->AddXY(p.x, error); });
-    });
+    if (count > 0) {
+        BackgroundWork work(window_, QStringLiteral("Погрешность…"), count, ProgressBoxTexts());
+        AddLaterSamples(work, {{&plan, nullptr, nullptr, series_}}, count, present, [&](uint32_t s) {
+            plan.StepByStep(s, [](Point) {}, [&](Point p, double error) { series_->AddXY(p.x, error); });
+        });
+    }
+    // The Chebyshev line's error where that line has points: its own
+    // count, where a fault stopped it before the others.
+    LineSeries* const chebyshevError = ChebyshevSeries();
+    const ChebyshevNodes* nodes = chebyshevLine ? chebyshev_->KeptNodes() : nullptr;
+    if (!chebyshevError || !nodes) return;
+    const SamplePlan chebyshevPlan(SourceFuncKernels, in.A, in.B, in.n, in.M, nodes->X, nodes->Y);
+    const uint64_t chebyshevCount = std::min(count, uint64_t(chebyshevLine->Count()));
+    if (chebyshevCount == 0) return;
+    BackgroundWork work(window_, QStringLiteral("Погрешность…"), chebyshevCount, ProgressBoxTexts());
+    AddLaterSamples(work, {{&chebyshevPlan, nullptr, nullptr, chebyshevError}}, chebyshevCount, present + 1,
+                    [&](uint32_t s) {
+                        chebyshevPlan.StepByStep(s, [](Point) {},
+                                                 [&](Point p, double error) { chebyshevError->AddXY(p.x, error); });
+                    });
 }

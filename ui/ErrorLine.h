@@ -1,12 +1,15 @@
 #pragma once
 // The chart menu's "Погрешность": |f(t) − P(t)| of the Approximate command's
 // samples, formed in extended, as a third line on a logarithmic axis at the
-// right, its largest value named in the legend.
+// right, its largest value named in the legend; and, while the Chebyshev
+// line shows, its own |f(t) − Pч(t)| beside it.
 #include <QString>
 #include <cstdint>
 
 #include "platform/Chart.h"
 #include "numerics/Polinom_Hytona.h"
+
+class ChebyshevLine;
 
 class ErrorLine {
 public:
@@ -18,17 +21,32 @@ public:
     };
 
     ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial);
+    // The Chebyshev line whose error this draws too while both show.
+    void SetChebyshev(ChebyshevLine* line) { chebyshev_ = line; }
 
     // The line for the command to fill, while the item is checked; null
     // otherwise.
     LineSeries* Series() const { return series_ && series_->Shown() ? series_ : nullptr; }
+    // The Chebyshev line's error for the command to fill, while the item is
+    // checked and that line shows; null otherwise.
+    LineSeries* ChebyshevSeries() const {
+        return chebyshevSeries_ && chebyshevSeries_->Shown() ? chebyshevSeries_ : nullptr;
+    }
     // The command has cleared the lines and fills them from `inputs`.
     void CommandStarts(const Inputs& inputs);
     // Names the largest error in the legend, for the points there are.
     void UpdateLegend();
 
-    // The legend's text for the largest error `max` at `x`.
-    static QString LegendText(double max, double x);
+    // Its lines made, hidden while the item is unchecked: the Chebyshev
+    // line goes between them, so that the copied columns come in one order.
+    void MakeSeries();
+    void MakeChebyshevSeries();
+    // The Chebyshev line was shown or hidden.
+    void ChebyshevShown(bool shown);
+
+    // The legend's text for the largest error `max` at `x`, of P or of the
+    // Chebyshev nodes' polynomial.
+    static QString LegendText(double max, double x, bool chebyshev = false);
     // An error as the legend writes it: seven significant digits, E-5 or
     // E+2, with the regional separator; an x in seven significant digits.
     static QString ErrorText(double value);
@@ -38,12 +56,16 @@ private:
     void Toggled(bool on);
     void FitLegend();
     void ComputeAgain();
+    void UpdateAxisLabel();
 
     QWidget* window_;
     Chart* chart_;
     LineSeries* function_;
     LineSeries* polynomial_;
-    LineSeries* series_ = nullptr;  // made when first checked
+    LineSeries* series_ = nullptr;           // made when first needed
+    LineSeries* chebyshevSeries_ = nullptr;  // made with the Chebyshev line
+    ChebyshevLine* chebyshev_ = nullptr;
+    bool checked_ = false;
     bool haveInputs_ = false;
     Inputs inputs_{};
 };

@@ -13,8 +13,13 @@ namespace {
 
 constexpr size_t kChunk = 262144;
 
-struct Chunk {
+// One plan's points of a chunk.
+struct PlanPoints {
     std::vector<Point> f, p, e;
+};
+
+struct Chunk {
+    PlanPoints plans[kMaxPlans];
     uint64_t first = 0;
     size_t count = 0, done = 0;
 };
@@ -27,35 +32,60 @@ Chunk g_chunks[2];
 // The bytes the chunks hold from the commands before.
 uint64_t ChunkBytes() {
     uint64_t points = 0;
-    for (const Chunk& c : g_chunks) points += c.f.capacity() + c.p.capacity() + c.e.capacity();
+    for (const Chunk& c : g_chunks)
+        for (const PlanPoints& k : c.plans) points += k.f.capacity() + k.p.capacity() + k.e.capacity();
     return points * sizeof(Point);
 }
 
-// Samples [0, count) of `plan`, to the series given.
-void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* function,
-            LineSeries* polynomial, LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
+uint64_t LineCount(const std::vector<PlanLines>& plans) {
+    uint64_t lines = 0;
+    for (const PlanLines& k : plans) lines += (k.function != nullptr) + (k.polynomial != nullptr) + (k.error != nullptr);
+    return lines;
+}
+
+// The points a plan computes: f where its function or error line is
+// given (the error is formed from f), the polynomial always.
+bool WantsF(const PlanLines& k) { return k.function || k.error; }
+
+// The chunks' room for `size` samples of `plans`. The room of a plan not
+// among them stays for the next command that has it, as the error's does:
+// the budget counts it as the command's own.
+void MakeRoom(const std::vector<PlanLines>& plans, size_t size) {
+    for (Chunk& c : g_chunks)
+        for (size_t k = 0; k < plans.size(); ++k) {
+            PlanPoints& points = c.plans[k];
+            points.p.resize(size);
+            if (WantsF(plans[k])) points.f.resize(size);
+            if (plans[k].error) points.e.resize(size);
+        }
+}
+
+// Samples [0, count) of the plans, to the lines given.
+void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count,
+            const std::function<void(uint32_t)>& stepByStep) {
     const size_t size = size_t(std::min<uint64_t>(count, kChunk));
-    for (Chunk& c : g_chunks) {
-        c.f.resize(size);
-        c.p.resize(size);
-        if (error) c.e.resize(size);
-    }
+    MakeRoom(plans, size);
     TwoBuffers<Chunk> chunks(work, g_chunks);
-    const bool withError = error != nullptr;
     // On the worker: from `first` to `count`, or to the first chunk with a
-    // fault flag.
-    auto produce = [&plan, &chunks, size, count, withError](uint64_t first) {
+    // fault flag. A plan after the first computes the samples the first
+    // computed without one.
+    auto produce = [&plans, &chunks, size, count](uint64_t first) {
         while (first < count) {
             Chunk& c = *chunks.ToFill();
             c.first = first;
             c.count = size_t(std::min<uint64_t>(count - first, size));
-            c.done = plan.Compute(c.first, c.count, c.f.data(), c.p.data(), withError ? c.e.data() : nullptr);
+            c.done = c.count;
+            for (size_t k = 0; k < plans.size() && c.done > 0; ++k) {
+                PlanPoints& points = c.plans[k];
+                c.done = plans[k].plan->Compute(c.first, c.done, WantsF(plans[k]) ? points.f.data() : nullptr,
+                                                points.p.data(), plans[k].error ? points.e.data() : nullptr);
+            }
             chunks.Filled();
             if (c.done < c.count) return;
             first += c.count;
         }
     };
-    // The worker reads `plan` and the chunks, which go with this call: a
+    // The worker reads the plans and the chunks, which go with this call: a
     // fault on this thread ends its work first.
     try {
         for (uint64_t first = 0;;) {
@@ -70,9 +100,12 @@ void Stream(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSe
                 // Waking this thread may have taken the core from the worker just
                 // before it starts the next chunk; let it start first.
                 std::this_thread::yield();
-                if (function) function->AddPoints(c.f.data(), c.done);
-                if (polynomial) polynomial->AddPoints(c.p.data(), c.done);
-                if (error) error->AddPoints(c.e.data(), c.done);
+                for (size_t k = 0; k < plans.size(); ++k) {
+                    const PlanPoints& points = c.plans[k];
+                    if (plans[k].function) plans[k].function->AddPoints(points.f.data(), c.done);
+                    if (plans[k].polynomial) plans[k].polynomial->AddPoints(points.p.data(), c.done);
+                    if (plans[k].error) plans[k].error->AddPoints(points.e.data(), c.done);
+                }
                 uint64_t s = c.first + c.done;
                 const bool clean = c.done == c.count;
                 chunks.Emptied();
@@ -107,34 +140,38 @@ QString StopsShort(uint64_t count) {
 
 }  // namespace
 
-void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
-                LineSeries* error, const std::function<void(uint32_t)>& stepByStep) {
-    // Each sample adds a point to each series; the chart counts its points
-    // as an int. The storage the series and the chunks hold from before is
+void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans,
+                const std::function<void(uint32_t)>& stepByStep) {
+    // Each sample adds a point to each line; the chart counts its points
+    // as an int. The storage the lines and the chunks hold from before is
     // theirs to use: a command after a large one gets as far as it did.
-    const uint64_t lines = error ? 3 : 2;
-    const uint64_t held =
-        uint64_t(function->Capacity() + polynomial->Capacity() + (error ? error->Capacity() : 0)) * sizeof(QCPGraphData) +
-        ChunkBytes();
-    const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (lines * sizeof(QCPGraphData)), INT_MAX);
-    const uint64_t count = std::min(plan.Count(), fit);
-    if (count < plan.Count()) work.LimitTotal(count, StopsShort(count));
-    function->Reserve(count);
-    polynomial->Reserve(count);
-    if (error) error->Reserve(count);
+    uint64_t held = ChunkBytes();
+    for (const PlanLines& k : plans)
+        for (const LineSeries* line : {k.function, k.polynomial, k.error})
+            if (line) held += uint64_t(line->Capacity()) * sizeof(QCPGraphData);
+    const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (LineCount(plans) * sizeof(QCPGraphData)), INT_MAX);
+    const uint64_t total = plans.front().plan->Count();
+    const uint64_t count = std::min(total, fit);
+    if (count < total) work.LimitTotal(count, StopsShort(count));
+    for (const PlanLines& k : plans)
+        for (LineSeries* line : {k.function, k.polynomial, k.error})
+            if (line) line->Reserve(count);
     // Memory that runs short before the budget is reported as the budget's
     // shortage is (Application.cpp); the points so far stay.
-    Stream(work, plan, count, function, polynomial, error, stepByStep);
-    if (count < plan.Count()) throw EOutOfMemory();
+    Stream(work, plans, count, stepByStep);
+    if (count < total) throw EOutOfMemory();
 }
 
-void AddErrorSamples(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* error,
+void AddLaterSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present,
                      const std::function<void(uint32_t)>& stepByStep) {
-    // The budget holds the two lines there already.
+    // The budget holds the lines there already.
     const uint64_t budget = MemoryBudget() / sizeof(QCPGraphData);
-    const uint64_t fit = budget > 2 * count ? budget - 2 * count : 0;
+    const uint64_t there = present * count;
+    const uint64_t fit = budget > there ? (budget - there) / LineCount(plans) : 0;
     const uint64_t some = std::min(count, fit);
-    error->Reserve(some);
-    Stream(work, plan, some, nullptr, nullptr, error, stepByStep);
+    for (const PlanLines& k : plans)
+        for (LineSeries* line : {k.function, k.polynomial, k.error})
+            if (line) line->Reserve(some);
+    Stream(work, plans, some, stepByStep);
     if (some < count) throw EOutOfMemory();
 }

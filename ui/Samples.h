@@ -2,22 +2,37 @@
 // The samples of the Approximate command, from the worker to the chart.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
 #include "platform/Chart.h"
 
-// Adds sample 0 to M of `plan` to the two series, and to `error`, where
-// given, its error point, in order. The worker computes them chunk after
-// chunk, and the window's thread hands each chunk to the chart while the
-// next is computed. A sample whose computation raised a fault flag is done
-// by `stepByStep` on the window's thread, so that its fault arises where the
-// command's steps put it. The sample at which the series would grow past the
-// memory budget raises EOutOfMemory, after every sample before it.
-void AddSamples(BackgroundWork& work, const SamplePlan& plan, LineSeries* function, LineSeries* polynomial,
-                LineSeries* error, const std::function<void(uint32_t s)>& stepByStep);
+// The lines one plan's samples go to; a line not given is not filled. A
+// plan with neither a function line nor an error line computes its
+// polynomial alone.
+struct PlanLines {
+    const SamplePlan* plan;
+    LineSeries* function;
+    LineSeries* polynomial;
+    LineSeries* error;
+};
 
-// Adds the error points of samples 0 to count - 1 of `plan` to `error`
-// alone, in the same way, where the other series hold their points already.
-void AddErrorSamples(BackgroundWork& work, const SamplePlan& plan, uint64_t count, LineSeries* error,
+// The most plans that go through one command's samples together.
+inline constexpr std::size_t kMaxPlans = 2;
+
+// Adds sample 0 to M of the plans (of the same samples: the equally spaced
+// nodes' and the Chebyshev nodes') to their lines, in order. The worker
+// computes them chunk after chunk, and the window's thread hands each chunk
+// to the chart while the next is computed. A sample whose computation
+// raised a fault flag in any plan is done by `stepByStep` on the window's
+// thread, every line of it, so that its fault arises where the command's
+// steps put it. The sample at which the lines would grow past the memory
+// budget raises EOutOfMemory, after every sample before it.
+void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans,
+                const std::function<void(uint32_t s)>& stepByStep);
+
+// Adds samples 0 to count - 1 to the lines given alone, in the same way,
+// where `present` other lines hold those samples' points already.
+void AddLaterSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present,
                      const std::function<void(uint32_t s)>& stepByStep);

@@ -4,11 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "numerics/Approximation.h"
@@ -66,16 +65,6 @@ bool StepsInRange(int M) {
     return M >= 2;
 }
 
-// The nodes as the chart draws them. One beyond a double's range is left
-// out rather than rounded, which would leave the overflow flag up.
-std::vector<Point> NodePoints(const TNodeArray& X, const TNodeArray& Y, int n) {
-    std::vector<Point> points;
-    for (int i = 0; i < n; ++i)
-        if (fabsl(X[i]) < DBL_MAX && fabsl(Y[i]) < DBL_MAX)
-            points.push_back({static_cast<double>(X[i]), static_cast<double>(Y[i])});
-    return points;
-}
-
 struct LegendUpdate {
     ErrorLine* line;
     ~LegendUpdate() { line->UpdateLegend(); }
@@ -93,9 +82,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"),
                                 QStringLiteral("P"));
     Nodes = Chart1->AddMarks(QStringLiteral("Узлы"), QColor(0, 128, 0));
-    QObject::connect(Chart1->AddItem(QStringLiteral("&Узлы"), true), &QAction::toggled, this,
-                     [this](bool on) { Nodes->SetShown(on); });
+    QObject::connect(Chart1->AddItem(QStringLiteral("&Узлы"), true), &QAction::toggled, this, [this](bool on) {
+        Nodes->SetShown(on);
+        Chebyshev->SetNodesShown(on);
+    });
     Error = std::make_unique<ErrorLine>(this, Chart1, Series1, Series2);
+    Chebyshev = std::make_unique<ChebyshevLine>(this, Chart1, Series1, Series2, Error.get());
     QObject::connect(Chart1->AddItem(QStringLiteral("Погрешность по числу у&злов…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { ErrorByNodesClick(); }); });
     QObject::connect(Chart1->AddItem(QStringLiteral("&Разделённые разности…")), &QAction::triggered, this,
@@ -155,6 +147,9 @@ void TForm1::Button1Click() {
 
     TNodeArray X{}, Y{};
     MakeNodes(SourceFunc, A, B, n, X, Y);
+    // Chebyshev's too while their line shows: a fault in them also leaves
+    // the chart as it was.
+    const std::optional<ChebyshevNodes> chebyshev = Chebyshev->NodesFor(A, B, n);
     Nodes->SetPoints(NodePoints(X, Y, n));
     NodesX = X;
     NodesY = Y;
@@ -163,7 +158,10 @@ void TForm1::Button1Click() {
     Series1->Clear();
     Series2->Clear();
     Error->CommandStarts({A, B, n, M, X, Y});
+    Chebyshev->CommandStarts({A, B, n, M, X, Y}, chebyshev);
     LineSeries* Series3 = Error->Series();
+    LineSeries* Series4 = Chebyshev->Series();
+    LineSeries* Series5 = Error->ChebyshevSeries();
 
     {
         // The legend names the largest error also where a fault stops the command.
@@ -172,11 +170,24 @@ void TForm1::Button1Click() {
         // the focus back before it moves on to Button2.
         BackgroundWork work(this, QStringLiteral("Аппроксимация…"), uint64_t(uint32_t(M)) + 1, ProgressBoxTexts());
         const SamplePlan plan(SourceFuncKernels, A, B, n, M, X, Y);
-        AddSamples(work, plan, Series1, Series2, Series3, [&](uint32_t s) {
+        std::optional<SamplePlan> chebyshevPlan;
+        std::vector<PlanLines> plans{{&plan, Series1, Series2, Series3}};
+        if (chebyshev) {
+            chebyshevPlan.emplace(SourceFuncKernels, A, B, n, M, chebyshev->X, chebyshev->Y);
+            plans.push_back({&*chebyshevPlan, nullptr, Series4, Series5});
+        }
+        // Sample s as the command's steps go: f, P and its error, then the
+        // Chebyshev nodes' polynomial and its error.
+        AddSamples(work, plans, [&](uint32_t s) {
             plan.StepByStep(s, [&](Point f) { Series1->AddXY(f.x, f.y); }, [&](Point p, double error) {
                 Series2->AddXY(p.x, p.y);
                 if (Series3) Series3->AddXY(p.x, error);
             });
+            if (chebyshevPlan)
+                chebyshevPlan->StepByStep(s, [](Point) {}, [&](Point p, double error) {
+                    Series4->AddXY(p.x, p.y);
+                    if (Series5) Series5->AddXY(p.x, error);
+                });
         });
     }
     Chart1->replot();

@@ -5,6 +5,7 @@
 
 #include "numerics/Polinom_Hytona.h"
 #include "platform/Chart.h"
+#include "ui/ChebyshevLine.h"
 #include "ui/ErrorLine.h"
 #include "ui_Unit1.h"
 
@@ -20,6 +21,8 @@ public:
     MarkSeries* Nodes;
     // The chart menu's "Погрешность".
     std::unique_ptr<ErrorLine> Error;
+    // The chart menu's "Полином по узлам Чебышёва".
+    std::unique_ptr<ChebyshevLine> Chebyshev;
 
     // The window "Погрешность по числу узлов", once opened.
     class TErrorByNodes* ErrorByNodes = nullptr;

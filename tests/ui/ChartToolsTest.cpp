@@ -341,7 +341,7 @@ private slots:
         for (QAction* a : c->ContextMenu()->actions())
             if (!a->isSeparator()) items << Chart::ItemName(a);
         QCOMPARE(items, QStringList({"Сохранить изображение…", "Сохранить точки…", "Копировать изображение", "Копировать точки",
-                                     "Узлы", "Погрешность", "Погрешность по числу узлов…", "Разделённые разности…",
+                                     "Узлы", "Погрешность", "Полином по узлам Чебышёва", "Погрешность по числу узлов…", "Разделённые разности…",
                                      "Показать всё"}));
         QCOMPARE(c->xAxis->range(), QCPRange(4, 7));  // a click does not pan
         c->ContextMenu()->close();

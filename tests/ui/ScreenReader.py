@@ -162,7 +162,7 @@ try:
     # The chart's menu: "Узлы" toggles, read back as checked.
     menu, items = open_menu(chart, "the chart's menu")
     for name in ("Сохранить изображение…", "Сохранить точки…", "Копировать изображение", "Копировать точки",
-                 "Узлы", "Погрешность", "Погрешность по числу узлов…"):
+                 "Узлы", "Погрешность", "Полином по узлам Чебышёва", "Погрешность по числу узлов…"):
         check(any(item.get_name() == name for item in items), "the chart's menu: «" + name + "» by name")
     if activate(items, "Узлы", "the chart's menu"):
         closed(menu, "the chart's menu")

@@ -2,7 +2,9 @@
 // the mouse over the chart so that the readout shows, opens the chart's
 // menu, and saves the screen around the window as a PNG (the path is the
 // first argument). With a second path, then also the convergence window for
-// the same fields, and with a third the window of the error against n.
+// the same fields, with a third the window of the error against n, with a
+// fourth the divided differences, and with a fifth the main window with the
+// Chebyshev line, both kinds of nodes and both errors.
 #include <QCursor>
 #include <QMenu>
 #include <QScreen>
@@ -95,5 +97,21 @@ int main(int argc, char** argv) {
         qWarning("the window of the divided differences did not open");
         return 1;
     }
-    return Save(form.DividedDifferences, argv[4]) ? 0 : 1;
+    if (!Save(form.DividedDifferences, argv[4])) return 1;
+    form.DividedDifferences->close();
+    if (argc < 6) return 0;
+
+    // The main window again, with both kinds of nodes marked and both
+    // polynomials' errors drawn; the mouse off the chart.
+    form.activateWindow();
+    QCursor::setPos(form.mapToGlobal(QPoint(10, 10)));
+    QTest::mouseMove(&form, QPoint(10, 10));
+    for (const char* item : {"Узлы", "Погрешность", "Полином по узлам Чебышёва"})
+        chart->MenuItem(QString::fromUtf8(item))->trigger();
+    QTest::qWait(300);
+    if (!form.Chebyshev->Series() || form.Chebyshev->Series()->Count() == 0) {
+        qWarning("the Chebyshev line was not drawn");
+        return 1;
+    }
+    return Save(&form, argv[5]) ? 0 : 1;
 }

@@ -48,15 +48,18 @@ class ThreadCountTest : public WindowTest {
 
     // What the user can see after the command `command` ("approximate",
     // "integral", "error by n", "convergence") on the fields given.
-    QByteArray Outcome(const QString& command, const QStringList& fields, bool errorLine) {
+    QByteArray Outcome(const QString& command, const QStringList& fields, bool errorLine, bool chebyshev) {
         if (!OpenWindow()) return "no window";
         fx->SetFields(fields[0], fields[1], fields[2], fields[3]);
         fx->Chart1()->MenuItem(QStringLiteral("Погрешность"))->setChecked(errorLine);
+        fx->Chart1()->MenuItem(QStringLiteral("Полином по узлам Чебышёва"))->setChecked(chebyshev);
         QByteArray seen;
         if (command == "approximate") {
             fx->Button("Button1")->click();
             for (int i = 1; i <= 2; ++i) seen += Points(fx->Series(i)) + '|';
             seen += Points(fx->form->Error->Series()) + '|';
+            seen += Points(fx->form->Chebyshev->Series()) + '|';
+            seen += Points(fx->form->Error->ChebyshevSeries()) + '|';
             QApplication::clipboard()->setText(QString());
             CopyChartPoints(fx->Chart1());
             seen += QApplication::clipboard()->mimeData()->data("text/plain") + '|';
@@ -94,40 +97,46 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<bool>("errorLine");
         QTest::addColumn<bool>("faults");  // a box tells a fault
+        QTest::addColumn<bool>("chebyshev");  // the Chebyshev line checked
         const QStringList plain{"4", "7", "50", "200000"};
-        QTest::newRow("approximate") << "approximate" << plain << false << false;
-        QTest::newRow("approximate, error line") << "approximate" << plain << true << false;
+        QTest::newRow("approximate") << "approximate" << plain << false << false << false;
+        QTest::newRow("approximate, error line") << "approximate" << plain << true << false << false;
+        QTest::newRow("approximate, Chebyshev line") << "approximate" << plain << false << false << true;
+        QTest::newRow("approximate, both lines and their errors") << "approximate" << plain << true << false << true;
         // Sample 1 of t = s - 1, and sample 100000 of t = s / 100000 - 1, on 0.
         QTest::newRow("approximate, fault at the second sample")
-            << "approximate" << QStringList{"-1", "199999", "4", "200000"} << true << true;
+            << "approximate" << QStringList{"-1", "199999", "4", "200000"} << true << true << false;
         QTest::newRow("approximate, fault in the middle")
-            << "approximate" << QStringList{"-1", "1", "4", "200000"} << true << true;
-        QTest::newRow("integral") << "integral" << QStringList{"4", "7", "6", "1000000"} << false << false;
+            << "approximate" << QStringList{"-1", "1", "4", "200000"} << true << true << false;
+        QTest::newRow("approximate, fault in the middle, Chebyshev line")
+            << "approximate" << QStringList{"-1", "1", "4", "200000"} << true << true << true;
+        QTest::newRow("integral") << "integral" << QStringList{"4", "7", "6", "1000000"} << false << false << false;
         // Subintervals of 2^-13 with the midpoint of the first, the middle
         // and the last one on 0.
         QTest::newRow("integral, fault at the first subinterval")
-            << "integral" << QStringList{"-0.00006103515625", "15.99993896484375", "6", "131072"} << false << true;
+            << "integral" << QStringList{"-0.00006103515625", "15.99993896484375", "6", "131072"} << false << true << false;
         QTest::newRow("integral, fault in the middle")
-            << "integral" << QStringList{"-8.00006103515625", "7.99993896484375", "6", "131072"} << false << true;
+            << "integral" << QStringList{"-8.00006103515625", "7.99993896484375", "6", "131072"} << false << true << false;
         QTest::newRow("integral, fault at the last subinterval")
-            << "integral" << QStringList{"-15.99993896484375", "0.00006103515625", "6", "131072"} << false << true;
-        QTest::newRow("error by n") << "error by n" << QStringList{"-1", "48", "6", "20000"} << false << false;
-        QTest::newRow("convergence") << "convergence" << QStringList{"4", "7", "6", "2000"} << false << false;
-        QTest::newRow("convergence across 0") << "convergence" << QStringList{"-1", "3", "6", "2000"} << false << false;
+            << "integral" << QStringList{"-15.99993896484375", "0.00006103515625", "6", "131072"} << false << true << false;
+        QTest::newRow("error by n") << "error by n" << QStringList{"-1", "48", "6", "20000"} << false << false << false;
+        QTest::newRow("convergence") << "convergence" << QStringList{"4", "7", "6", "2000"} << false << false << false;
+        QTest::newRow("convergence across 0") << "convergence" << QStringList{"-1", "3", "6", "2000"} << false << false << false;
     }
     void sameForEveryNumberOfWorkers() {
         QFETCH(QString, command);
         QFETCH(QStringList, fields);
         QFETCH(bool, errorLine);
         QFETCH(bool, faults);
+        QFETCH(bool, chebyshev);
         SetWorkerCount(1);
-        const QByteArray one = Outcome(command, fields, errorLine);
+        const QByteArray one = Outcome(command, fields, errorLine, chebyshev);
         QVERIFY(!one.isEmpty());
         QCOMPARE(boxes_ > 0, faults);
         for (const int threads : kThreadCounts) {
             if (threads == 1) continue;
             SetWorkerCount(threads);
-            const QByteArray more = Outcome(command, fields, errorLine);
+            const QByteArray more = Outcome(command, fields, errorLine, chebyshev);
             QVERIFY2(more == one, qPrintable(QStringLiteral("%1 workers").arg(threads)));
         }
     }

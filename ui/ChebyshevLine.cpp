@@ -1,0 +1,112 @@
+#include "ui/ChebyshevLine.h"
+
+#include <QAction>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "numerics/Approximation.h"
+#include "numerics/Chebyshev.h"
+#include "platform/Application.h"
+#include "platform/Background.h"
+#include "ui/Samples.h"
+#include "ui/SourceFunc.h"
+#include "ui/Texts.h"
+
+namespace {
+
+const QColor kColor(200, 0, 200);
+
+}  // namespace
+
+ChebyshevLine::ChebyshevLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial,
+                             ErrorLine* error)
+    : window_(window), chart_(chart), function_(function), polynomial_(polynomial), error_(error),
+      marks_(chart->AddMarks(QStringLiteral("Узлы Чебышёва"), kColor, ValueAxis::Left, MarkShape::Diamond)) {
+    QObject::connect(chart->AddItem(QStringLiteral("Полином по узлам &Чебышёва"), true), &QAction::toggled, window,
+                     [this](bool on) { Toggled(on); });
+    error->SetChebyshev(this);
+}
+
+QString ChebyshevLine::Title() { return QStringLiteral("Полином по узлам Чебышёва"); }
+
+std::optional<ChebyshevNodes> ChebyshevLine::NodesFor(Extended A, Extended B, int n) const {
+    if (!Series()) return std::nullopt;
+    ChebyshevNodes nodes{};
+    MakeChebyshevNodes(SourceFunc, A, B, n, nodes.X, nodes.Y);
+    return nodes;
+}
+
+void ChebyshevLine::CommandStarts(const ErrorLine::Inputs& inputs, const std::optional<ChebyshevNodes>& nodes) {
+    inputs_ = inputs;
+    haveInputs_ = true;
+    nodes_ = nodes;
+    pending_ = false;
+    if (series_) series_->Clear();
+    ShowMarks();
+}
+
+void ChebyshevLine::SetNodesShown(bool shown) {
+    nodesShown_ = shown;
+    ShowMarks();
+}
+
+// The nodes of the line on the chart, while both it and "Узлы" show.
+void ChebyshevLine::ShowMarks() {
+    marks_->SetPoints(nodes_ ? NodePoints(nodes_->X, nodes_->Y, inputs_.n) : std::vector<Point>());
+    marks_->SetShown(nodesShown_ && Series());
+}
+
+void ChebyshevLine::Toggled(bool on) {
+    if (!series_) {
+        // Between the error line and its own error, as the columns go.
+        error_->MakeSeries();
+        series_ = chart_->AddSeries(Title(), kColor, QStringLiteral("Pч(x)"), QStringLiteral("Pч"));
+        error_->MakeChebyshevSeries();
+    }
+    series_->SetShown(on);
+    error_->ChebyshevShown(on);
+    pending_ = on;
+    ShowMarks();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+    if (!on) return;
+    // The line is computed once the menu has closed, as the menu's commands
+    // run: the work waits in an event loop of its own and keeps the input
+    // meanwhile, which the menu's key handling is no place for. A command
+    // run first fills the line itself.
+    QTimer::singleShot(0, window_, [this] {
+        if (!pending_ || !Series()) return;
+        pending_ = false;
+        RunGuarded([this] { ComputeAgain(); });
+        ShowMarks();
+        error_->UpdateLegend();
+        chart_->replot(QCustomPlot::rpQueuedReplot);
+    });
+}
+
+// The line at the samples on the chart, from the inputs they came from, and
+// its error where that shows.
+void ChebyshevLine::ComputeAgain() {
+    series_->Clear();
+    LineSeries* const error = error_->ChebyshevSeries();
+    if (error) error->Clear();
+    if (!haveInputs_) return;
+    const ErrorLine::Inputs& in = inputs_;
+    if (!nodes_) {
+        ChebyshevNodes nodes{};
+        MakeChebyshevNodes(SourceFunc, in.A, in.B, in.n, nodes.X, nodes.Y);
+        nodes_ = nodes;
+    }
+    const SamplePlan plan(SourceFuncKernels, in.A, in.B, in.n, in.M, nodes_->X, nodes_->Y);
+    // A sample has a point on this line where it has one on both others.
+    const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
+    if (count == 0) return;
+    const uint64_t present = error_->Series() ? 3 : 2;
+    BackgroundWork work(window_, Title() + QStringLiteral("…"), count, ProgressBoxTexts());
+    AddLaterSamples(work, {{&plan, nullptr, series_, error}}, count, present, [&](uint32_t s) {
+        plan.StepByStep(s, [](Point) {}, [&](Point p, double e) {
+            series_->AddXY(p.x, p.y);
+            if (error) error->AddXY(p.x, e);
+        });
+    });
+}
