@@ -15,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -104,14 +105,15 @@ BENCHMARK_CAPTURE(Approximate, reversed, true, "7", "4")
     ->Name("Approximate/program/A>B/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
-// With the chart menu's "Погрешность" checked, the third line formed too,
-// against the command with it off in turns: the window with it off runs
-// between two timed runs of the one with it on, timed on its own (the
+// The command in a second window with one of the chart menu's lines
+// checked, against the window with it off in turns: the window with it off
+// runs between two timed runs of the one with it on, timed on its own (the
 // counter "off"), so that a change in the machine's speed meets both.
-void ApproximateWithError(benchmark::State& state) {
-    SetFields("4", "7", "50", "1000000", g_withError);
+// `drawn` is the checked line, looked at once the runs are over.
+void InTurns(benchmark::State& state, TForm1* on, const std::function<LineSeries*()>& drawn, const char* notDrawn) {
+    SetFields("4", "7", "50", "1000000", on);
     SetFields("4", "7", "50", "1000000");
-    Click(g_withError);  // untimed, as in Approximate
+    Click(on);  // untimed, as in Approximate
     Click(g_form);
     double off = 0;
     for (auto _ : state) {
@@ -120,34 +122,23 @@ void ApproximateWithError(benchmark::State& state) {
         Click(g_form);
         off += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
-        Click(g_withError);
+        Click(on);
     }
-    if (g_withError->Error->Series() == nullptr || g_withError->Error->Series()->Count() != 1000001)
-        state.SkipWithError("the error line was not drawn");
+    if (drawn() == nullptr || drawn()->Count() != 1000001) state.SkipWithError(notDrawn);
     state.counters["off"] = benchmark::Counter(off, benchmark::Counter::kAvgIterations);
+}
+
+// "Погрешность": the third line |f − P|.
+void ApproximateWithError(benchmark::State& state) {
+    InTurns(state, g_withError, [] { return g_withError->Error->Series(); }, "the error line was not drawn");
 }
 BENCHMARK(ApproximateWithError)->Name("Approximate/program/error/n=50/M=1e6")->Unit(benchmark::kMillisecond)->Iterations(10)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The same in turns with the chart menu's "Полином по узлам Чебышёва"
-// checked: the polynomial through the Chebyshev nodes as a third line.
+// "Полином по узлам Чебышёва": the polynomial through the Chebyshev nodes.
 void ApproximateWithChebyshev(benchmark::State& state) {
-    SetFields("4", "7", "50", "1000000", g_withChebyshev);
-    SetFields("4", "7", "50", "1000000");
-    Click(g_withChebyshev);  // untimed, as in Approximate
-    Click(g_form);
-    double off = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const auto start = std::chrono::steady_clock::now();
-        Click(g_form);
-        off += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
-        Click(g_withChebyshev);
-    }
-    if (g_withChebyshev->Chebyshev->Series() == nullptr || g_withChebyshev->Chebyshev->Series()->Count() != 1000001)
-        state.SkipWithError("the Chebyshev line was not drawn");
-    state.counters["off"] = benchmark::Counter(off, benchmark::Counter::kAvgIterations);
+    InTurns(state, g_withChebyshev, [] { return g_withChebyshev->Chebyshev->Series(); },
+            "the Chebyshev line was not drawn");
 }
 BENCHMARK(ApproximateWithChebyshev)->Name("Approximate/program/chebyshev/n=50/M=1e6")->Unit(benchmark::kMillisecond)
     ->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);

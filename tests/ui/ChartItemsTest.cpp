@@ -27,14 +27,6 @@ QAction* Item(Chart* chart, const QString& text) {
     return chart->MenuItem(text);
 }
 
-QStringList LegendTexts(Chart* chart) {
-    QStringList texts;
-    for (int i = 0; i < chart->legend->itemCount(); ++i)
-        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(chart->legend->item(i)))
-            texts << item->plottable()->name();
-    return texts;
-}
-
 // The nodes the command builds, sorted by x as the chart keeps them.
 std::vector<Point> ExpectedNodes(Extended A, Extended B, int n) {
     TNodeArray X{}, Y{};

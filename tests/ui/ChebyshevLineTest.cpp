@@ -41,14 +41,6 @@ QByteArray Saved(Chart* chart) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("not saved");
 }
 
-QStringList LegendTexts(Chart* chart) {
-    QStringList texts;
-    for (int i = 0; i < chart->legend->itemCount(); ++i)
-        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(chart->legend->item(i)))
-            texts << item->plottable()->name();
-    return texts;
-}
-
 bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
 std::vector<Point> SortedByX(std::vector<Point> points) {

@@ -25,6 +25,15 @@ inline const QString kFields = QStringLiteral("Ошибка ввода данн�
 inline const QString kNodes = QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50");
 inline const QString kSteps = QStringLiteral("Количество шагов должно быть не менее 2 и не более 2147483647");
 
+// The names the chart's legend shows, in its order.
+inline QStringList LegendTexts(Chart* chart) {
+    QStringList texts;
+    for (int i = 0; i < chart->legend->itemCount(); ++i)
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(chart->legend->item(i)))
+            texts << item->plottable()->name();
+    return texts;
+}
+
 struct ShownBox {
     BoxKind kind;
     QString caption;
