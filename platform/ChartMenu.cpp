@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/KeptInput.h"
+
 void Chart::BuildMenu() {
     // Every item has a mnemonic letter of its own, and a key after a tab
     // where it has one; ChartToolsTest checks that new items follow.
@@ -43,9 +45,10 @@ void Chart::SetTexts(const Texts& texts) {
 
 QAction* Chart::AddCommand(const QString& text, std::function<void()> action) {
     // The command runs once the menu has closed, not inside its key or
-    // mouse handling.
+    // mouse handling, and not inside a command that has begun meanwhile.
     auto* item = new QAction(text, menu_);
-    connect(item, &QAction::triggered, this, [this, action = std::move(action)] { QTimer::singleShot(0, this, action); });
+    connect(item, &QAction::triggered, this,
+            [this, action = std::move(action)] { KeptInput::Instance().Later(this, window(), action); });
     menu_->insertAction(itemsStart_ ? itemsStart_ : itemsEnd_, item);
     return item;
 }

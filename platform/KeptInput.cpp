@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
 #include "platform/Controls.h"
 #include "platform/QtInternals.h"
@@ -110,7 +111,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
                 if (type == QEvent::KeyPress) work->Cancel();
                 return true;
             }
-            queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), {}});
+            queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), {}, {}, {}});
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -134,7 +135,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
                     work->CancelAndClose();
                 return true;
             }
-            queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), widget->mapTo(window, pos)});
+            queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), widget->mapTo(window, pos), {}, {}});
             return true;
         }
         case QEvent::WindowStateChange:
@@ -173,7 +174,8 @@ void KeptInput::Replay() {
         // progress box handed the focus back to becomes active a little
         // later: the queued input waits for its window, within reason.
         const QWidget* window = queue_.front().window;
-        const bool waitForWindow = window && window->isVisible() && QApplication::activeWindow() != window;
+        const bool waitForWindow =
+            !queue_.front().call && window && window->isVisible() && QApplication::activeWindow() != window;
         if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
             QTimer::singleShot(10, [] { Instance().Replay(); });
             break;
@@ -188,12 +190,39 @@ void KeptInput::Replay() {
     replaying_ = false;
 }
 
+void KeptInput::Later(QObject* context, QWidget* window, std::function<void()> call) {
+    ++pending_;
+    QTimer::singleShot(0, [this, context = QPointer<QObject>(context), window = QPointer<QWidget>(window),
+                           call = std::move(call)]() mutable {
+        --pending_;
+        if (!context) return;
+        if (!command_) {
+            call();
+            return;
+        }
+        // Behind the calls queued before it, ahead of the input.
+        auto at = std::find_if(queue_.begin(), queue_.end(), [](const Kept& k) { return !k.call; });
+        queue_.insert(at, Kept{window, nullptr, {}, std::move(call), context});
+    });
+}
+
+void KeptInput::InTurn(QObject* context, QWidget* window, std::function<void()> call) {
+    if (command_ || pending_ > 0)
+        Later(context, window, std::move(call));
+    else
+        call();
+}
+
 void KeptInput::DeliverKey(QWidget* window, const QKeyEvent& key) {
     if (!window || !window->windowHandle()) return;
     HandKeyToWindow(window->windowHandle(), key);
 }
 
 void KeptInput::Deliver(const Kept& kept) {
+    if (kept.call) {
+        if (kept.context) kept.call();
+        return;
+    }
     if (!kept.window) return;
     const QEvent* event = kept.event.get();
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)

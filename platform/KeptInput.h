@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -49,8 +50,17 @@ public:
     bool Take(QObject* receiver, QEvent* event);
     // Once no command runs and no modal box is open, handles what was queued.
     void Replay();
+    // Runs `call` once the event loop is back, as a menu's command runs once
+    // the menu has closed. Should a command be under way by then, `call`
+    // waits for it like input, ahead of the input kept during it: it was
+    // chosen before. Dropped with `context`.
+    void Later(QObject* context, QWidget* window, std::function<void()> call);
+    // Runs `call` now, or after the calls still waiting to run, in turn.
+    void InTurn(QObject* context, QWidget* window, std::function<void()> call);
     void Drop() { queue_.clear(); }
     bool Empty() const { return queue_.empty(); }
+    // No command runs, nothing is kept and no call of Later waits.
+    bool Idle() const { return !command_ && queue_.empty() && pending_ == 0; }
 
     // Hands a key to `window` as the window system does: through the
     // shortcuts to the focused control (QtInternals.h).
@@ -59,8 +69,10 @@ public:
 private:
     struct Kept {
         QPointer<QWidget> window;  // keys: its focused control; mouse: its point `local`
-        std::unique_ptr<QEvent> event;
+        std::unique_ptr<QEvent> event;  // null for a call
         QPointF local;
+        std::function<void()> call;  // a call of Later
+        QPointer<QObject> context;
     };
     void Deliver(const Kept& kept);
     void DeliverPointer(QWidget* window, const QEvent* event, QPointF local);
@@ -70,4 +82,5 @@ private:
     QPointer<QWidget> grab_;  // takes the mouse from a press until all buttons are up
     bool replaying_ = false, delivering_ = false;
     int waits_ = 0;  // for the window to become active
+    int pending_ = 0;  // calls of Later not yet come due
 };

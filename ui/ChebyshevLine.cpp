@@ -1,7 +1,6 @@
 #include "ui/ChebyshevLine.h"
 
 #include <QAction>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "numerics/Chebyshev.h"
 #include "platform/Application.h"
 #include "platform/Background.h"
+#include "platform/KeptInput.h"
 #include "ui/Samples.h"
 #include "ui/SourceFunc.h"
 #include "ui/Texts.h"
@@ -74,7 +74,7 @@ void ChebyshevLine::Toggled(bool on) {
     // run: the work waits in an event loop of its own and keeps the input
     // meanwhile, which the menu's key handling is no place for. A command
     // run first fills the line itself.
-    QTimer::singleShot(0, window_, [this] {
+    KeptInput::Instance().Later(window_, window_, [this] {
         if (!pending_ || !Series()) return;
         pending_ = false;
         RunGuarded([this] { ComputeAgain(); });

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
+#include "platform/KeptInput.h"
 #include "ui/ChebyshevLine.h"
 #include "ui/Samples.h"
 #include "ui/SourceFunc.h"
@@ -126,9 +127,13 @@ void ErrorLine::Toggled(bool on) {
     if (chebyshevSeries_) chebyshevSeries_->SetShown(on && chebyshev_ && chebyshev_->Series());
     UpdateAxisLabel();
     if (!on) return;
-    RunGuarded([this] { ComputeAgain(); });
-    UpdateLegend();
-    chart_->replot(QCustomPlot::rpQueuedReplot);
+    // A menu command chosen before it and still to run goes first.
+    KeptInput::Instance().InTurn(window_, window_, [this] {
+        if (!Series()) return;  // unchecked meanwhile
+        RunGuarded([this] { ComputeAgain(); });
+        UpdateLegend();
+        chart_->replot(QCustomPlot::rpQueuedReplot);
+    });
 }
 
 // The errors of the samples on the chart, from the inputs they came from.

@@ -8,6 +8,7 @@
 #include <bit>
 #include <charconv>
 
+#include "platform/KeptInput.h"
 #include "platform/TextConvert.h"
 
 #include "numerics/Approximation.h"
@@ -291,6 +292,64 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(3));
         QCOMPARE(rec->boxes[2].text, QStringLiteral("Out of memory."));
         for (int k = 1; k <= 3; ++k) QCOMPARE(fx->Series(k)->Count(), size_t(60));
+    }
+
+    // Keys the window takes in one go, as when it was busy a moment: F10,
+    // "Копировать точки" by its letter, F10 and a checkable item by its
+    // letter. The copy runs once, first, inside no other work, and the
+    // item's line is computed after it; for few samples and for enough that
+    // the copy still runs when the line's turn comes.
+    void copyThenItemByLetter_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("line");  // the series the item computes, 0 for none
+        QTest::addColumn<int>("M");
+        for (int M : {1000, 200000}) {
+            const QByteArray m = " M=" + QByteArray::number(M);
+            QTest::newRow("Узлы" + m) << QStringLiteral("Узлы") << 0 << M;
+            QTest::newRow("Погрешность" + m) << QStringLiteral("Погрешность") << 3 << M;
+            QTest::newRow("Полином по узлам Чебышёва" + m) << QStringLiteral("Полином по узлам Чебышёва") << 4 << M;
+        }
+    }
+    void copyThenItemByLetter() {
+        QFETCH(QString, item);
+        QFETCH(int, line);
+        QFETCH(int, M);
+        BackgroundWork::SetDelay(0);  // a command's box shows at once
+        fx->SetFields("4", "7", "6", QString::number(M));
+        fx->Button("Button1")->click();
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        Chart* c = fx->Chart1();
+        QMenu* menu = c->ContextMenu();
+        QAction* copy = Item(c, QStringLiteral("Копировать точки"));
+        QAction* toggled = Item(c, item);
+        QApplication::clipboard()->clear();
+        struct Copy {
+            bool boxShown;
+            size_t linePoints;
+        };
+        std::vector<Copy> copies;
+        QObject context;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &context, [&] {
+            if (!QApplication::clipboard()->mimeData()->hasText()) return;
+            copies.push_back({ProgressBox() != nullptr, line ? fx->Series(line)->Count() : 0});
+        });
+        auto letter = [](const QAction* a) { return QString(a->text().at(a->text().indexOf(u'&') + 1)); };
+        fx->Edit(3)->setFocus();
+        QTest::keyClick(fx->Edit(3), Chart::kMenuKey);
+        QVERIFY(menu->isVisible());
+        QTest::sendKeyEvent(QTest::Click, menu, Qt::Key_unknown, letter(copy), Qt::NoModifier);
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(fx->Edit(3), Chart::kMenuKey);
+        QVERIFY(menu->isVisible());
+        QTest::sendKeyEvent(QTest::Click, menu, Qt::Key_unknown, letter(toggled), Qt::NoModifier);
+        QVERIFY(toggled->isChecked());
+        QTRY_COMPARE(copies.size(), size_t(1));
+        QVERIFY(!copies[0].boxShown);
+        QCOMPARE(copies[0].linePoints, size_t(0));
+        if (line) QTRY_COMPARE(fx->Series(line)->Count(), size_t(M + 1));
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QCOMPARE(copies.size(), size_t(1));
+        QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
 private:

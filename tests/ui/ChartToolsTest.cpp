@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <unistd.h>
 
+#include "platform/KeptInput.h"
 #include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
@@ -378,6 +379,8 @@ private slots:
             letters.insert(letter);
             fx->form->activateWindow();  // after the file dialog: offscreen has no window manager to do it
             QVERIFY(QTest::qWaitForWindowActive(fx->form.get()));
+            // The form's window counts as active while the menu's, closed, has the focus.
+            QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
             fx->Edit(3)->setFocus();
             QTest::keyClick(fx->Edit(3), Chart::kMenuKey);
             QTRY_VERIFY2(c->ContextMenu()->isVisible(), qPrintable(a->text()));
@@ -392,6 +395,8 @@ private slots:
             QTRY_VERIFY2(triggered, qPrintable(a->text()));
             QObject::disconnect(connection);
             QTRY_VERIFY(!c->ContextMenu()->isVisible());
+            // The item has run before the next is chosen; it would wait for that one's work.
+            QTRY_VERIFY2(KeptInput::Instance().Idle(), qPrintable(a->text()));
             // A window an item opened goes again.
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w != fx->form.get() && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
