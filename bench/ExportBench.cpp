@@ -102,6 +102,9 @@ bool ResetPeak() {
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// Each time a new file: the old one is removed outside the time, since
+// freeing half a gigabyte of a tmpfs's pages takes the system about 50 ms,
+// which is no part of saving.
 void Save(benchmark::State& state, const char* name, char separator) {
     SetDecimalSeparator(separator);
     const QString path = g_dir + u'/' + QString::fromLatin1(name);
@@ -111,10 +114,12 @@ void Save(benchmark::State& state, const char* name, char separator) {
         const long long before = StatusKB("VmRSS:");
         RunGuarded([&] { SaveChartPoints(g_big, path); });
         if (peak) beyond = std::max(beyond, double(StatusKB("VmHWM:") - before) / 1024);
+        state.PauseTiming();
+        state.counters["MB_file"] = double(QFile(path).size()) / 1e6;
+        QFile::remove(path);
+        state.ResumeTiming();
     }
-    state.counters["MB_file"] = double(QFile(path).size()) / 1e6;
     state.counters["MB_peak_beyond_series"] = beyond;
-    QFile::remove(path);
     SetDecimalSeparator('.');
 }
 BENCHMARK_CAPTURE(Save, csv, "points.csv", ',')

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <vector>
 
 #include <sys/mman.h>
 
 #include "platform/Background.h"
 #include "platform/Chart.h"
-#include "platform/TwoBuffers.h"
+#include "platform/BufferRing.h"
 #include "numerics/Parallel.h"
 
 namespace {
@@ -156,27 +157,32 @@ void WriteWholeFile(const QString& path, const FileTexts& texts, const std::func
 
 void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path, const FileTexts& texts) {
     const size_t rows = table.Rows();
-    // Two chunks: the worker formats one while the window's thread writes
-    // the other.
+    // The workers format the chunks ahead while the window's thread writes
+    // one: a write can take the time of two chunks' formatting now and then.
     struct Chunk {
-        std::vector<char> text;
+        char* text;
         std::vector<char*> end;  // where each piece ends
         size_t count = 0;
     };
-    Chunk buffers[2];
+    constexpr int kChunks = 4;
+    Chunk buffers[kChunks];
     const Pieces pieces;
-    const size_t rowChars = table.MaxRowChars();
-    for (Chunk& c : buffers) c.text.resize(pieces.Room(std::min(rows, kBlockRows)) * rowChars);
+    const size_t rowChars = table.MaxRowChars(), chunkChars = pieces.Room(std::min(rows, kBlockRows)) * rowChars;
+    // Not cleared: fresh pages are touched first by the workers that format
+    // into them, not all by this thread beforehand.
+    const std::unique_ptr<char[]> room(new char[kChunks * chunkChars]);
+    AskForLargePages(room.get(), kChunks * chunkChars);
+    for (int i = 0; i < kChunks; ++i) buffers[i].text = room.get() + size_t(i) * chunkChars;
     WriteWholeFile(path, texts, [&](const PutBytes& put) {
         put(table.Header().constData(), size_t(table.Header().size()));
         if (rows == 0) return;
-        TwoBuffers<Chunk> chunks(work, buffers);
+        BufferRing<Chunk, kChunks> chunks(work, buffers);
         work.Start([&] {
             for (size_t first = 0; first < rows;) {
                 Chunk* const c = chunks.ToFill();
                 if (!c) return;  // the window's thread has given up
                 c->count = std::min(kBlockRows, rows - first);
-                FormatPieces(table, pieces, first, c->count, c->text.data(), rowChars, c->end, true);
+                FormatPieces(table, pieces, first, c->count, c->text, rowChars, c->end, true);
                 chunks.Filled();
                 first += c->count;
             }
@@ -189,7 +195,7 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
                 const Chunk* const c = chunks.ToEmpty();
                 if (!c) break;  // the work ended early; Finish tells why
                 for (size_t j = 0; j < c->end.size(); ++j) {
-                    const char* const from = c->text.data() + j * pieces.Rows(c->count) * rowChars;
+                    const char* const from = c->text + j * pieces.Rows(c->count) * rowChars;
                     put(from, size_t(c->end[j] - from));
                 }
                 written += c->count;

@@ -1,19 +1,20 @@
 #pragma once
-// Two buffers between the command's work on the worker, which fills them,
-// and the window's thread, which empties them (Background.h): the worker
-// fills one while the window's thread empties the other, so that neither
-// waits for the other between two buffers. The buffers are the caller's;
+// A ring of N buffers between the command's work on the worker, which fills
+// them, and the window's thread, which empties them (Background.h): the
+// worker fills one while the window's thread empties another, so that
+// neither waits for the other while a buffer is free, and more buffers
+// ride out the moments one side is held up. The buffers are the caller's;
 // each side takes them in turn.
 #include <atomic>
 
 #include "platform/Background.h"
 
-template <class Buffer>
-class TwoBuffers {
+template <class Buffer, int N>
+class BufferRing {
 public:
-    TwoBuffers(BackgroundWork& work, Buffer (&buffers)[2]) : work_(work), buffers_(buffers) {}
-    TwoBuffers(const TwoBuffers&) = delete;
-    TwoBuffers& operator=(const TwoBuffers&) = delete;
+    BufferRing(BackgroundWork& work, Buffer (&buffers)[N]) : work_(work), buffers_(buffers) {}
+    BufferRing(const BufferRing&) = delete;
+    BufferRing& operator=(const BufferRing&) = delete;
 
     // On the worker: the next buffer, once the window's thread has emptied
     // it; null once the window's thread has given up (Stop). Throws
@@ -26,7 +27,7 @@ public:
     // On the worker: the buffer ToFill gave is full.
     void Filled() {
         full_[fill_] = true;
-        fill_ = 1 - fill_;
+        fill_ = (fill_ + 1) % N;
         work_.Wake();
     }
 
@@ -40,7 +41,7 @@ public:
     // On the window's thread: the buffer ToEmpty gave may be filled again.
     void Emptied() {
         full_[empty_] = false;
-        empty_ = 1 - empty_;
+        empty_ = (empty_ + 1) % N;
         work_.WakeWorker();
     }
     // On the window's thread: gives up; the worker's next ToFill returns null.
@@ -51,8 +52,8 @@ public:
 
 private:
     BackgroundWork& work_;
-    Buffer (&buffers_)[2];
-    std::atomic<bool> full_[2] = {false, false};  // filled and not yet emptied
+    Buffer (&buffers_)[N];
+    std::atomic<bool> full_[N] = {};  // filled and not yet emptied
     std::atomic<bool> stop_{false};
     int fill_ = 0;   // the worker's
     int empty_ = 0;  // the window's thread's
