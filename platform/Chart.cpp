@@ -48,6 +48,20 @@ Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
         FitAll();
         UpdateDescription();
     });
+    // The right axis's margin, when first worked out before the axis has
+    // ever been drawn, leaves room for a "1·" before each power of ten that
+    // the drawing then leaves out, and it is kept until the tick labels
+    // change: the plot came out some pixels narrower, depending on whether
+    // a replot fell between the axis showing and its range being fitted.
+    // Once the axis has been drawn, its margin is worked out again.
+    connect(this, &QCustomPlot::afterReplot, this, [this] {
+        if (rightAxisDrawn_ || !yAxis2->visible()) return;
+        rightAxisDrawn_ = true;
+        const int padding = yAxis2->padding();
+        yAxis2->setPadding(padding + 1);  // a change of padding drops the margin kept
+        yAxis2->setPadding(padding);
+        replot(rpQueuedReplot);
+    });
 }
 
 Chart::~Chart() {

@@ -118,6 +118,7 @@ private:
     QStringList columnNames_;  // of series_
     void ScheduleRedraw(int milliseconds);
     bool pointsChanged_ = false;
+    bool rightAxisDrawn_ = false;
     QElapsedTimer sinceReplot_;
     // Panning with the right or middle button.
     bool panning_ = false;

@@ -178,6 +178,23 @@ private slots:
         QTest::newRow("sample at 0, on after") << QStringList{"-1", "1", "2", "100"} << false << 50 << 1;
         QTest::newRow("A = B") << QStringList{"4", "4", "6", "100"} << true << 0 << 1;
     }
+    // The right axis, shown and fitted in one go, takes the margin it
+    // needs: the same as when worked out again later, not room for labels
+    // it does not draw.
+    void rightAxisMarginAsLaidOutAgain() {
+        Chart* c = fx->Chart1();
+        fx->Button("Button1")->click();
+        Item(c, QStringLiteral("Погрешность"))->trigger();
+        QTRY_VERIFY(c->yAxis2->visible() && fx->Series(3)->Count() > 0);
+        c->replot();
+        QCoreApplication::processEvents();
+        const int first = c->axisRect()->margins().right();
+        const QString label = c->yAxis2->label();
+        c->yAxis2->setLabel(label + u'.');  // the axis's margin worked out again
+        c->yAxis2->setLabel(label);
+        c->replot();
+        QCOMPARE(first, c->axisRect()->margins().right());
+    }
     void errorLine() {
         QFETCH(QStringList, fields);
         QFETCH(bool, before);

@@ -386,28 +386,19 @@ private slots:
         Item(QStringLiteral("Узлы"))->trigger();
         fx->SetFields("4", "7", "12", "3000");
         fx->Button("Button1")->click();
-        // With the error line on, the right axis can come back a few pixels
-        // off where it was once the line has been on and off again: its
-        // margin is laid out anew. Until that is mended the picture is left
-        // out of the comparison there; everything else is compared.
-        auto seen = [&] {
-            QList<QByteArray> s = Seen(fx->Chart1());
-            if (error) s.removeAt(2);
-            return s;
-        };
-        const QList<QByteArray> never = seen();
+        const QList<QByteArray> never = Seen(fx->Chart1());
 
         Toggle();
-        QVERIFY(seen() != never);
+        QVERIFY(Seen(fx->Chart1()) != never);
         Toggle();
-        QCOMPARE(seen(), never);
+        QCOMPARE(Seen(fx->Chart1()), never);
 
         Toggle();
         fx->Button("Button1")->click();
         Toggle();
-        QCOMPARE(seen(), never);
+        QCOMPARE(Seen(fx->Chart1()), never);
         fx->Button("Button1")->click();
-        QCOMPARE(seen(), never);
+        QCOMPARE(Seen(fx->Chart1()), never);
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
