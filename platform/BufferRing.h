@@ -1,18 +1,20 @@
 #pragma once
-// A ring of N buffers between the command's work on the worker, which fills
+// A ring of buffers between the command's work on the worker, which fills
 // them, and the window's thread, which empties them (Background.h): the
 // worker fills one while the window's thread empties another, so that
 // neither waits for the other while a buffer is free, and more buffers
 // ride out the moments one side is held up. The buffers are the caller's;
 // each side takes them in turn.
 #include <atomic>
+#include <span>
+#include <vector>
 
 #include "platform/Background.h"
 
-template <class Buffer, int N>
+template <class Buffer>
 class BufferRing {
 public:
-    BufferRing(BackgroundWork& work, Buffer (&buffers)[N]) : work_(work), buffers_(buffers) {}
+    BufferRing(BackgroundWork& work, std::span<Buffer> buffers) : work_(work), buffers_(buffers), full_(buffers.size()) {}
     BufferRing(const BufferRing&) = delete;
     BufferRing& operator=(const BufferRing&) = delete;
 
@@ -27,7 +29,7 @@ public:
     // On the worker: the buffer ToFill gave is full.
     void Filled() {
         full_[fill_] = true;
-        fill_ = (fill_ + 1) % N;
+        fill_ = (fill_ + 1) % buffers_.size();
         work_.Wake();
     }
 
@@ -41,7 +43,7 @@ public:
     // On the window's thread: the buffer ToEmpty gave may be filled again.
     void Emptied() {
         full_[empty_] = false;
-        empty_ = (empty_ + 1) % N;
+        empty_ = (empty_ + 1) % buffers_.size();
         work_.WakeWorker();
     }
     // On the window's thread: gives up; the worker's next ToFill returns null.
@@ -52,9 +54,9 @@ public:
 
 private:
     BackgroundWork& work_;
-    Buffer (&buffers_)[N];
-    std::atomic<bool> full_[N] = {};  // filled and not yet emptied
+    std::span<Buffer> buffers_;
+    std::vector<std::atomic<bool>> full_;  // filled and not yet emptied
     std::atomic<bool> stop_{false};
-    int fill_ = 0;   // the worker's
-    int empty_ = 0;  // the window's thread's
+    size_t fill_ = 0;   // the worker's
+    size_t empty_ = 0;  // the window's thread's
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <sys/mman.h>
@@ -160,23 +161,26 @@ void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path
     // The workers format the chunks ahead while the window's thread writes
     // one: a write can take the time of two chunks' formatting now and then.
     struct Chunk {
-        char* text;
+        char* text = nullptr;
         std::vector<char*> end;  // where each piece ends
         size_t count = 0;
     };
-    constexpr int kChunks = 4;
-    Chunk buffers[kChunks];
     const Pieces pieces;
     const size_t rowChars = table.MaxRowChars(), chunkChars = pieces.Room(std::min(rows, kBlockRows)) * rowChars;
+    // Four chunks where there is room for them, else two, which is all the
+    // save needs: it still works when a command has just run out of memory.
     // Not cleared: fresh pages are touched first by the workers that format
     // into them, not all by this thread beforehand.
-    const std::unique_ptr<char[]> room(new char[kChunks * chunkChars]);
-    AskForLargePages(room.get(), kChunks * chunkChars);
-    for (int i = 0; i < kChunks; ++i) buffers[i].text = room.get() + size_t(i) * chunkChars;
+    size_t count = 4;
+    std::unique_ptr<char[]> room(new (std::nothrow) char[count * chunkChars]);
+    if (!room) room.reset(new char[(count = 2) * chunkChars]);
+    AskForLargePages(room.get(), count * chunkChars);
+    std::vector<Chunk> buffers(count);
+    for (size_t i = 0; i < count; ++i) buffers[i].text = room.get() + i * chunkChars;
     WriteWholeFile(path, texts, [&](const PutBytes& put) {
         put(table.Header().constData(), size_t(table.Header().size()));
         if (rows == 0) return;
-        BufferRing<Chunk, kChunks> chunks(work, buffers);
+        BufferRing<Chunk> chunks(work, buffers);
         work.Start([&] {
             for (size_t first = 0; first < rows;) {
                 Chunk* const c = chunks.ToFill();

@@ -65,7 +65,7 @@ void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t 
             const std::function<void(uint32_t)>& stepByStep) {
     const size_t size = size_t(std::min<uint64_t>(count, kChunk));
     MakeRoom(plans, size);
-    BufferRing<Chunk, 2> chunks(work, g_chunks);
+    BufferRing<Chunk> chunks(work, g_chunks);
     // On the worker: from `first` to `count`, or to the first chunk with a
     // fault flag. A plan after the first computes the samples the first
     // computed without one.
