@@ -7,9 +7,23 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Powers of ten drawn with a superscript: the chart does so for an exponent
+// written "e", which some locales, Russian among them, write "E".
+class PowerTicker : public QCPAxisTickerLog {
+protected:
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override {
+        return QCPAxisTickerLog::getTickLabel(tick, locale, formatChar, precision)
+            .replace(locale.exponential(), QStringLiteral("e"));
+    }
+};
+
+}  // namespace
+
 void SetLogarithmic(QCPAxis* axis) {
     axis->setScaleType(QCPAxis::stLogarithmic);
-    axis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+    axis->setTicker(QSharedPointer<QCPAxisTickerLog>(new PowerTicker));
     axis->setNumberFormat(QStringLiteral("eb"));
     axis->setNumberPrecision(0);
 }

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QLocale>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <bit>
 #include <charconv>
 
@@ -194,6 +196,20 @@ private slots:
         c->yAxis2->setLabel(label);
         c->replot();
         QCOMPARE(first, c->axisRect()->margins().right());
+    }
+    // Powers of ten on the logarithmic axis are written with an "e", which
+    // the chart draws as 10 with a superscript, also where the locale
+    // writes the exponent "E", as Russian does.
+    void powersOfTenWhateverTheLocale() {
+        Chart* c = fx->Chart1();
+        c->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        fx->Button("Button1")->click();
+        Item(c, QStringLiteral("Погрешность"))->trigger();
+        QTRY_VERIFY(c->yAxis2->visible() && fx->Series(3)->Count() > 0);
+        c->replot();
+        const QVector<QString> labels = c->yAxis2->tickVectorLabels();
+        QVERIFY(!labels.isEmpty());
+        for (const QString& label : labels) QVERIFY2(QRegularExpression(QStringLiteral("^1e[-+]\\d+$")).match(label).hasMatch(), qPrintable(label));
     }
     void errorLine() {
         QFETCH(QStringList, fields);
