@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Controls.h"
 #include "platform/QtInternals.h"
@@ -46,13 +47,14 @@ bool IsCloseKey(const QWidget* window, const QWidget* receiver, const QKeyEvent*
 // that come sooner were typed ahead for the window (Enter, Enter, Enter
 // runs both commands) and are kept for it.
 constexpr qint64 kTypedAhead = 500;  // ms after the box showed
+std::atomic<qint64> g_typedAhead{kTypedAhead};
 bool CancelsTheBox(const QKeyEvent* key, qint64 boxShownFor) {
     const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     switch (key->key()) {
         case Qt::Key_Escape: return true;
         case Qt::Key_Space:
         case Qt::Key_Return:
-        case Qt::Key_Enter: return mods == Qt::NoModifier && boxShownFor >= kTypedAhead;
+        case Qt::Key_Enter: return mods == Qt::NoModifier && boxShownFor >= g_typedAhead.load();
         default: return false;
     }
 }
@@ -212,6 +214,8 @@ void KeptInput::InTurn(QObject* context, QWidget* window, std::function<void()> 
     else
         call();
 }
+
+void KeptInput::SetTypedAheadTime(qint64 milliseconds) { g_typedAhead = milliseconds > 0 ? milliseconds : kTypedAhead; }
 
 void KeptInput::DeliverKey(QWidget* window, const QKeyEvent& key) {
     if (!window || !window->windowHandle()) return;

@@ -65,6 +65,10 @@ public:
     // Hands a key to `window` as the window system does: through the
     // shortcuts to the focused control (QtInternals.h).
     static void DeliverKey(QWidget* window, const QKeyEvent& key);
+    // How long after the progress box shows Space and Enter still count as
+    // typed ahead for the window (half a second); tests make it longer
+    // where a slow machine would take longer to send them. 0 puts it back.
+    static void SetTypedAheadTime(qint64 milliseconds);
 
 private:
     struct Kept {

@@ -38,7 +38,10 @@ private slots:
         QVERIFY(OpenWindow());
         SetDecimalSeparator('.');
     }
-    void cleanup() { CloseWindow(); }
+    void cleanup() {
+        KeptInput::SetTypedAheadTime(0);
+        CloseWindow();
+    }
 
     // Enter, Enter, Enter from Edit4 runs both commands, also when the third
     // Enter comes while the first command runs, before or after its box shows.
@@ -50,6 +53,10 @@ private slots:
     void enterChainRunsBothCommands() {
         QFETCH(bool, afterTheBox);
         BackgroundWork::SetDelay(afterTheBox ? 0 : 60000);
+        // Sent as soon as the box is seen, which under a sanitizer on a busy
+        // machine can be more than the half second a key still counts as
+        // typed ahead: the test's own slowness is no part of what it tests.
+        KeptInput::SetTypedAheadTime(60000);
         fx->SetFields("4", "7", "50", "2000000");
         fx->Edit(4)->setFocus();
         QTest::keyClick(fx->Edit(4), Qt::Key_Return);
