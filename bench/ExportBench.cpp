@@ -24,7 +24,7 @@
 #include "numerics/Parallel.h"
 #include "Ratios.h"
 #include "WindowApp.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 

@@ -12,8 +12,8 @@
 
 #include "numerics/Approximation.h"
 #include "numerics/X87.h"
-#include "ui/SourceFunc.h"
-#include "ui/SourceFuncX87.h"
+#include "function/SourceFunc.h"
+#include "function/SourceFuncX87.h"
 
 inline constexpr int kPoints = 1024;
 

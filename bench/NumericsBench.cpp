@@ -15,7 +15,7 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "reference/Literal.h"
 #include "Ratios.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ constexpr int kErrorSteps = 100'000;
 void ErrorByNodesProgram(benchmark::State& state) {
     for (auto _ : state)
         for (int n = 2; n <= MaxNodes; ++n)
-            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, 0));
+            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps));
 }
 BENCHMARK(SamplesFloorEveryN)->Name("Samples/floor/n=2..50");
 BENCHMARK(ErrorByNodesProgram)->Name("ErrorByNodes/program/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -128,10 +128,10 @@ BENCHMARK(ConvergenceFloor)->Name("Convergence/floor/M=1e4")->Unit(benchmark::kM
 void ErrorByNodesBothKinds(benchmark::State& state) {
     for (auto _ : state)
         for (int n = 2; n <= MaxNodes; ++n) {
-            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, 0));
+            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps));
             TNodeArray X{}, Y{};
             MakeChebyshevNodes(SourceFunc, 4, 7, n, X, Y);
-            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, X, Y, 0));
+            benchmark::DoNotOptimize(MaxSampleError(SourceFuncKernels, 4, 7, n, kErrorSteps, X, Y));
         }
 }
 BENCHMARK(ErrorByNodesBothKinds)->Name("ErrorByNodes/both kinds/M=1e5")->Unit(benchmark::kMillisecond)->Iterations(5);

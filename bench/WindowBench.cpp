@@ -28,7 +28,7 @@
 #include "platform/MessageBoxes.h"
 #include "Ratios.h"
 #include "WindowApp.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "ui/Unit1.h"
 

@@ -20,7 +20,7 @@ Point* From(Point* points, std::size_t i) { return points ? points + i : nullptr
 
 }  // namespace
 
-void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y) {
+void MakeNodes(RealFunction F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y) {
     const Extended h = fpu::Div(fpu::Sub(B, A), n - 1);
     for (int i = 1; i <= n; ++i) {
         X[i - 1] = fpu::Add(fpu::Mul(i - 1, h), A);
@@ -36,14 +36,14 @@ std::vector<Point> NodePoints(const TNodeArray& X, const TNodeArray& Y, int n) {
     return points;
 }
 
-SamplePlan::SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y)
+SamplePlan::SamplePlan(RealFunction F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y)
     : SamplePlan(F, nullptr, A, B, n, M, X, Y) {}
 
 SamplePlan::SamplePlan(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
                        const TNodeArray& Y)
     : SamplePlan(F.function, &F, A, B, n, M, X, Y) {}
 
-SamplePlan::SamplePlan(TRealFunc F, const FunctionKernels* kernels, Extended A, Extended B, int n, int M,
+SamplePlan::SamplePlan(RealFunction F, const FunctionKernels* kernels, Extended A, Extended B, int n, int M,
                        const TNodeArray& X, const TNodeArray& Y)
     : F_(F), kernels_(kernels), grid_{A, 0, M}, B_(B), M_(M), n_(n),
       count_(static_cast<uint64_t>(static_cast<uint32_t>(M)) + 1), X_(X), Y_(Y) {
@@ -63,7 +63,7 @@ SamplePlan::SamplePlan(TRealFunc F, const FunctionKernels* kernels, Extended A, 
     // A fault here shows at the first sample, where the step-by-step
     // evaluation finds it in its own order.
     fpu::ClearFlags();
-    usable_ = kernels && n <= MaxNodes && fpu::FastOrChecked(prepare, [] { return false; });
+    usable_ = kernels && kernels->samplePoints && n <= MaxNodes && fpu::FastOrChecked(prepare, [] { return false; });
 }
 
 Extended SamplePlan::T(uint64_t s) const { return SamplePointFrom<FastOps>(grid_.A, grid_.BmA, M_, s); }
@@ -125,7 +125,7 @@ void SamplePlan::Samples(uint64_t first, std::size_t count, Point* function, Poi
         const Extended t = T(first + i);
         polynomial[i] = {static_cast<double>(t), static_cast<double>(Polynomial(t))};
     }
-    if (function) kernels_->samplePoints(grid_, first, count, narrow_, function, nullptr, nullptr);
+    if (function) kernels_->samplePoints(kernels_->context, grid_, first, count, narrow_, function, nullptr, nullptr);
 }
 
 // The same steps, with p also kept whole for the difference f - p.
@@ -140,7 +140,7 @@ void SamplePlan::SamplesWithError(uint64_t first, std::size_t count, Point* func
         p[i] = Polynomial(t);
         polynomial[i] = {static_cast<double>(t), static_cast<double>(p[i])};
     }
-    kernels_->samplePoints(grid_, first, count, narrow_, function, p, error);
+    kernels_->samplePoints(kernels_->context, grid_, first, count, narrow_, function, p, error);
 }
 
 std::size_t SamplePlan::Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial,
@@ -202,7 +202,7 @@ std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* functi
 namespace {
 
 // MaxSampleError over the samples of `plan`.
-LargestError Largest(const SamplePlan& plan, uint64_t progress) {
+LargestError Largest(const SamplePlan& plan) {
     // Kept from one call to the next, as the error against n makes 49 in a
     // row: fresh memory costs a page fault per page on first touch.
     constexpr std::size_t kChunk = 65536;
@@ -224,31 +224,31 @@ LargestError Largest(const SamplePlan& plan, uint64_t progress) {
             plan.StepByStep(s, [](Point) {}, [&](Point polynomial, double error) { take({polynomial.x, error}); });
             ++s;
         }
-        ReportProgress(progress + s);
+        ReportProgress(s);
     }
     return largest;
 }
 
 }  // namespace
 
-LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress) {
+LargestError MaxSampleError(RealFunction F, Extended A, Extended B, int n, int M) {
     TNodeArray X{}, Y{};
     MakeNodes(F, A, B, n, X, Y);
-    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+    return Largest(SamplePlan(F, A, B, n, M, X, Y));
 }
 
-LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, uint64_t progress) {
+LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M) {
     TNodeArray X{}, Y{};
     MakeNodes(F.function, A, B, n, X, Y);
-    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+    return Largest(SamplePlan(F, A, B, n, M, X, Y));
 }
 
-LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X,
-                            const TNodeArray& Y, uint64_t progress) {
-    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+LargestError MaxSampleError(RealFunction F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                            const TNodeArray& Y) {
+    return Largest(SamplePlan(F, A, B, n, M, X, Y));
 }
 
 LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
-                            const TNodeArray& Y, uint64_t progress) {
-    return Largest(SamplePlan(F, A, B, n, M, X, Y), progress);
+                            const TNodeArray& Y) {
+    return Largest(SamplePlan(F, A, B, n, M, X, Y));
 }

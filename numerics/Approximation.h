@@ -19,7 +19,7 @@
 
 // The nodes of F over [A, B]: h := (B - A) / (n - 1), then for i = 1, ..., n
 // X[i-1] := (i - 1) h + A and Y[i-1] := F(X[i-1]), every step checked.
-void MakeNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y);
+void MakeNodes(RealFunction F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y);
 
 // The first n nodes as the chart draws them: as doubles, a node beyond a
 // double's range left out rather than rounded, which would leave the
@@ -45,7 +45,7 @@ inline double SampleError(Extended f, Extended p) { return static_cast<double>(f
 class SamplePlan {
 public:
     // Every sample step by step (StepByStep): Compute does none.
-    SamplePlan(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y);
+    SamplePlan(RealFunction F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y);
     // The samples in bulk through F's kernels.
     SamplePlan(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
                const TNodeArray& Y);
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    SamplePlan(TRealFunc F, const FunctionKernels* kernels, Extended A, Extended B, int n, int M,
+    SamplePlan(RealFunction F, const FunctionKernels* kernels, Extended A, Extended B, int n, int M,
                const TNodeArray& X, const TNodeArray& Y);
     std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                              Point* error) const;
@@ -92,7 +92,7 @@ private:
     template <bool kExtended>
     void PolynomialPair(uint64_t s, Point* polynomial, Extended* value = nullptr) const;
 
-    TRealFunc F_;
+    RealFunction F_;
     const FunctionKernels* kernels_;  // none for a plain function
     SampleGrid grid_;
     Extended B_, M_;
@@ -107,17 +107,17 @@ private:
 // with n nodes of F over [A, B] (the same nodes, plan and samples), and the
 // x of the first sample that reaches it. A fault arises as in the command:
 // in the nodes, or at the first sample that faults. Progress (Job.h) counts
-// from `progress` up by one per sample.
+// one per sample.
 struct LargestError {
     double value, x;
 };
-LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, uint64_t progress);
+LargestError MaxSampleError(RealFunction F, Extended A, Extended B, int n, int M);
 // The same, the samples in bulk through F's kernels.
-LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, uint64_t progress);
+LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M);
 
 // The same over the samples of A, B and M with the first n nodes X, Y
 // given (Chebyshev's, say) instead of equally spaced ones.
-LargestError MaxSampleError(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X,
-                            const TNodeArray& Y, uint64_t progress);
+LargestError MaxSampleError(RealFunction F, Extended A, Extended B, int n, int M, const TNodeArray& X,
+                            const TNodeArray& Y);
 LargestError MaxSampleError(const FunctionKernels& F, Extended A, Extended B, int n, int M, const TNodeArray& X,
-                            const TNodeArray& Y, uint64_t progress);
+                            const TNodeArray& Y);

@@ -8,6 +8,7 @@ struct FastOps {
     static Extended Sub(Extended a, Extended b) { return a - b; }
     static Extended Mul(Extended a, Extended b) { return a * b; }
     static Extended Div(Extended a, Extended b) { return a / b; }
+    static Extended Exp(Extended x) { return FastExp(x); }
 };
 
 struct CheckedOps {
@@ -15,4 +16,5 @@ struct CheckedOps {
     static Extended Sub(Extended a, Extended b) { return fpu::Sub(a, b); }
     static Extended Mul(Extended a, Extended b) { return fpu::Mul(a, b); }
     static Extended Div(Extended a, Extended b) { return fpu::Div(a, b); }
+    static Extended Exp(Extended x) { return ::Exp(x); }
 };

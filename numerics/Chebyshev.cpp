@@ -13,7 +13,7 @@ Extended UnitCos(Extended x) {
     return c;
 }
 
-void MakeChebyshevNodes(TRealFunc F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y) {
+void MakeChebyshevNodes(RealFunction F, Extended A, Extended B, int n, TNodeArray& X, TNodeArray& Y) {
     const Extended pi = UnitPi();
     for (int i = 0; i < n; ++i) {
         const Extended k = fpu::Mul(2 * i + 1, pi);

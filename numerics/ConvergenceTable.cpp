@@ -10,8 +10,6 @@ std::vector<int> ConvergenceSteps(int M) {
     return steps;
 }
 
-bool HoldsZero(Extended A, Extended B) { return (A <= 0 && B >= 0) || (B <= 0 && A >= 0); }
-
 namespace {
 
 // a - b, absent where it would leave the range: the window's thread keeps

@@ -21,9 +21,6 @@
 // M, 2M, 4M, ..., ten counts at most, none beyond 2147483647.
 std::vector<int> ConvergenceSteps(int M);
 
-// Whether [A, B] (in either order) holds 0, where f has its pole.
-bool HoldsZero(Extended A, Extended B);
-
 struct ConvergenceRow {
     int M = 0;
     std::optional<Extended> integral;  // absent when the rule faulted

@@ -89,6 +89,17 @@ Extended Exp(Extended x) {
 
 #undef FPU_CHECKED_OF_TOP
 
+Extended FastExp(Extended x) {
+    Extended e;
+    asm volatile("fldt %[x]\n\t"
+                 "fldl2e\n\t"
+                 "fmulp\n\t" X87_POW2_OF_TOP "fstpt %[e]"
+                 : [e] "=m"(e)
+                 : [x] "m"(x)
+                 : X87_CLOBBERS);
+    return e;
+}
+
 Extended Sin(Extended x) {
     Extended s;
     asm volatile("fldt %[x]\n\t"

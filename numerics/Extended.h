@@ -27,6 +27,9 @@ void SetFloatingPointPolicy();
 
 // e^x as 2^r * 2^k with k = round(x log2 e); overflow is a fault.
 Extended Exp(Extended x);
+// Exp's steps at full speed, for a block whose flags the caller reads
+// (fpu::FastOrChecked): the same bits, a fault only left in the flags.
+Extended FastExp(Extended x);
 // sin x; 0 when |x| >= 2^63.
 Extended Sin(Extended x);
 

@@ -37,7 +37,7 @@ struct Piece {
 
 // K and G on [a, b], and the floor that rounding sets to their difference.
 template <class Ops>
-Piece Rule(TRealFunc F, Extended a, Extended b) {
+Piece Rule(RealFunction F, Extended a, Extended b) {
     auto f = [F](Extended x) {
         const Extended y = F(x);
         if constexpr (std::is_same_v<Ops, CheckedOps>) fpu::Check(y);
@@ -74,7 +74,7 @@ Piece Rule(TRealFunc F, Extended a, Extended b) {
     return {a, b, value, std::max(spread, floor), spread <= floor};
 }
 
-Piece Checked(TRealFunc F, Extended a, Extended b) {
+Piece Checked(RealFunction F, Extended a, Extended b) {
     return fpu::FastOrChecked([&] { return Rule<FastOps>(F, a, b); }, [&] { return Rule<CheckedOps>(F, a, b); }, a,
                               b);
 }
@@ -95,7 +95,7 @@ Extended Total(const std::vector<Piece>& pieces, Extended& error) {
 
 }  // namespace
 
-KronrodResult GaussKronrod(TRealFunc F, Extended a, Extended b, Extended tolerance, int maxIntervals) {
+KronrodResult GaussKronrod(RealFunction F, Extended a, Extended b, Extended tolerance, int maxIntervals) {
     std::vector<Piece> pieces{Checked(F, a, b)};
     // The largest estimate that halving can still lower comes first: one at
     // the rounding floor stays what it is in two halves.

@@ -16,6 +16,7 @@
 // memory near 20 MB. Far from 0, f's sine needs about 1.4 intervals per
 // unit of length: [-10^5, -1] converges, [-10^6, -1] does not.
 #include "numerics/Extended.h"
+#include "numerics/RealFunction.h"
 
 struct KronrodResult {
     Extended value = 0;  // the sum of K over the intervals
@@ -26,7 +27,7 @@ struct KronrodResult {
 
 // F over [a, b] (a > b gives minus the integral over [b, a]). A fault in F
 // or in the sums ends the call; a cancel of the current job (Job.h) too.
-KronrodResult GaussKronrod(TRealFunc F, Extended a, Extended b, Extended tolerance = 1e-17L,
+KronrodResult GaussKronrod(RealFunction F, Extended a, Extended b, Extended tolerance = 1e-17L,
                            int maxIntervals = 200000);
 
 // The 7-15 pair on [-1, 1]: the Kronrod nodes xk[0..7] from the outside in

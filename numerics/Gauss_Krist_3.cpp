@@ -19,7 +19,7 @@ namespace {
 
 // One subinterval as the rule takes it; checked, F's value is checked too.
 template <class Ops>
-GaussState Subinterval(TRealFunc F, Extended h, GaussState state) {
+GaussState Subinterval(RealFunction F, Extended h, GaussState state) {
     auto f = [F](Extended x) {
         const Extended y = F(x);
         if constexpr (std::is_same_v<Ops, CheckedOps>) fpu::Check(y);
@@ -40,7 +40,7 @@ constexpr int64_t kGrab = 256;    // subintervals a thread takes at a time
 constexpr int64_t kParallelSubintervals = 1000;  // fewer are not worth a fork
 
 // Subintervals [k, n) one by one from `state`, progress reported after each block.
-GaussState Sequential(TRealFunc F, Extended h, int64_t k, int64_t n, GaussState state) {
+GaussState Sequential(RealFunction F, Extended h, int64_t k, int64_t n, GaussState state) {
     while (k < n) {
         const int64_t end = std::min(n, (k / kBlock + 1) * kBlock);
         for (; k < end; ++k) state = GaussSubinterval(F, h, state);
@@ -173,7 +173,7 @@ private:
         Extended* y = &values_[std::size_t(3 * ((block % ring_) * kBlock + from))];
         const std::size_t count = static_cast<std::size_t>(to - from);
         // The midpoints are monotone: the ends bound them all.
-        F_.gaussTriples(mid, d_, y, count, x87::Narrow(std::max(fabsl(mid[0]), fabsl(mid[count - 1])) + fabsl(d_)));
+        F_.gaussTriples(F_.context, mid, d_, y, count, x87::Narrow(std::max(fabsl(mid[0]), fabsl(mid[count - 1])) + fabsl(d_)));
         Slot& slot = slots_[std::size_t(block % ring_)];
         slot.flags.fetch_or(fpu::StatusAfterMemory(), std::memory_order_relaxed);
         fpu::ClearFlags();
@@ -243,16 +243,17 @@ Extended Integral(int n, Extended A, Extended B, const Sum& sum) {
 
 }  // namespace
 
-GaussState GaussSubinterval(TRealFunc F, Extended h, GaussState state) {
+GaussState GaussSubinterval(RealFunction F, Extended h, GaussState state) {
     return fpu::FastOrChecked([&] { return Subinterval<FastOps>(F, h, state); },
                               [&] { return Subinterval<CheckedOps>(F, h, state); }, state);
 }
 
-Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
+Extended GaussIntegral(int n, RealFunction F, Extended A, Extended B) {
     return Integral(n, A, B, [&](Extended h, GaussState state) { return Sequential(F, h, 0, n, state); });
 }
 
 Extended GaussIntegral(int n, const FunctionKernels& F, Extended A, Extended B) {
+    if (!F.gaussTriples) return GaussIntegral(n, F.function, A, B);
     return Integral(n, A, B,
                     [&](Extended h, GaussState state) { return Pipeline(F, h, n).SumSubintervals(state); });
 }

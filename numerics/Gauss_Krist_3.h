@@ -18,7 +18,7 @@ constexpr Extended kGaussOuterDivisor = 18;
 // Integral of F over [A, B] by the rule on n equal subintervals. A > B
 // gives minus the integral over [B, A]; n <= 0 gives 0 after h = (B - A) / n,
 // so n = 0 is a division fault.
-Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
+Extended GaussIntegral(int n, RealFunction F, Extended A, Extended B);
 // The same, F's kernels evaluating the points block by block on the pool's
 // workers (Parallel.h);
 // the same bits and the same fault as F called one point after another.
@@ -31,4 +31,4 @@ struct GaussState {
 
 // One subinterval from `state`, F called at m - d, m + d and m in this
 // order, at full speed or else checked (fpu::FastOrChecked).
-GaussState GaussSubinterval(TRealFunc F, Extended h, GaussState state);
+GaussState GaussSubinterval(RealFunction F, Extended h, GaussState state);

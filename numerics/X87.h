@@ -2,7 +2,7 @@
 // The x87 machinery of the fast kernels as asm text: the steps Exp and Sin
 // run, the points the rules form, the Newton polynomial's passes. A
 // function's own steps come from its caller (FunctionKernels); the test
-// function's are in ui/SourceFuncX87.h. Stack comments list st(0) first.
+// function's are in function/SourceFuncX87.h. Stack comments list st(0) first.
 //
 // Why a kernel's register arithmetic gives the bits of the steps written out:
 // - The x87 registers hold the 80-bit extended format itself, with its own

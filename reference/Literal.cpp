@@ -3,7 +3,7 @@
 #include "numerics/Approximation.h"
 #include "numerics/Arith.h"
 #include "numerics/Gauss_Krist_3.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace literal {
 
@@ -12,7 +12,7 @@ Extended SourceFunc(Extended x) {
                               [&] { return SourceFuncSteps<CheckedOps>(x); }, x);
 }
 
-Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B) {
+Extended GaussIntegral(int n, RealFunction F, Extended A, Extended B) {
     const Extended h = fpu::Div(fpu::Sub(B, A), n);
     GaussState state{fpu::Add(fpu::Div(h, 2), A), 0};
     for (int k = 0; k < n; ++k) state = GaussSubinterval(F, h, state);
@@ -33,7 +33,7 @@ void SampleLines::AddStepByStep(const SamplePlan& plan, uint64_t s, bool error) 
         });
 }
 
-void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
+void Samples(RealFunction F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
              SampleLines& out, bool error) {
     const SamplePlan plan(F, A, B, n, M, X, Y);
     const uint32_t rounds = static_cast<uint32_t>(M) + 1;  // M = 2147483647 runs M + 1 rounds

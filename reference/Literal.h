@@ -15,7 +15,7 @@ Extended SourceFunc(Extended x);
 
 // The Gauss rule one subinterval at a time on one thread, F called through
 // the pointer.
-Extended GaussIntegral(int n, TRealFunc F, Extended A, Extended B);
+Extended GaussIntegral(int n, RealFunction F, Extended A, Extended B);
 
 // The Approximate command's samples one by one (SamplePlan::StepByStep): t
 // from s, the function point, then the polynomial (a full NewtonPolynomial
@@ -28,7 +28,7 @@ struct SampleLines {
     // Sample s of `plan` so.
     void AddStepByStep(const SamplePlan& plan, uint64_t s, bool error);
 };
-void Samples(TRealFunc F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
+void Samples(RealFunction F, Extended A, Extended B, int n, int M, const TNodeArray& X, const TNodeArray& Y,
              SampleLines& out, bool error = false);
 
 }  // namespace literal

@@ -10,7 +10,6 @@
 #include "platform/Background.h"
 #include "platform/KeptInput.h"
 #include "ui/Samples.h"
-#include "ui/SourceFunc.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -20,27 +19,25 @@ const QColor kColor(200, 0, 200);
 }  // namespace
 
 ChebyshevLine::ChebyshevLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial,
-                             ErrorLine* error)
+                             ErrorLine* error, LastApproximation* last)
     : window_(window), chart_(chart), function_(function), polynomial_(polynomial), error_(error),
-      marks_(chart->AddMarks(QStringLiteral("Узлы Чебышёва"), kColor, ValueAxis::Left, MarkShape::Diamond)) {
+      marks_(chart->AddMarks(QStringLiteral("Узлы Чебышёва"), kColor, ValueAxis::Left, MarkShape::Diamond)),
+      last_(last) {
     QObject::connect(chart->AddItem(QStringLiteral("Полином по узлам &Чебышёва"), true), &QAction::toggled, window,
                      [this](bool on) { Toggled(on); });
-    error->SetChebyshev(this);
 }
 
 QString ChebyshevLine::Title() { return QStringLiteral("Полином по узлам Чебышёва"); }
 
-std::optional<ChebyshevNodes> ChebyshevLine::NodesFor(Extended A, Extended B, int n) const {
+std::optional<ChebyshevNodes> ChebyshevLine::NodesFor(const StudiedFunction& f, Extended A, Extended B,
+                                                      int n) const {
     if (!Series()) return std::nullopt;
     ChebyshevNodes nodes{};
-    MakeChebyshevNodes(SourceFunc, A, B, n, nodes.X, nodes.Y);
+    MakeChebyshevNodes(f, A, B, n, nodes.X, nodes.Y);
     return nodes;
 }
 
-void ChebyshevLine::CommandStarts(const ErrorLine::Inputs& inputs, const std::optional<ChebyshevNodes>& nodes) {
-    inputs_ = inputs;
-    haveInputs_ = true;
-    nodes_ = nodes;
+void ChebyshevLine::CommandStarts() {
     pending_ = false;
     if (series_) series_->Clear();
     ShowMarks();
@@ -53,7 +50,8 @@ void ChebyshevLine::SetNodesShown(bool shown) {
 
 // The nodes of the line on the chart, while both it and "Узлы" show.
 void ChebyshevLine::ShowMarks() {
-    marks_->SetPoints(nodes_ ? NodePoints(nodes_->X, nodes_->Y, inputs_.n) : std::vector<Point>());
+    const ChebyshevNodes* nodes = last_->Chebyshev();
+    marks_->SetPoints(nodes ? NodePoints(nodes->X, nodes->Y, last_->Inputs()->n) : std::vector<Point>());
     marks_->SetShown(nodesShown_ && Series());
 }
 
@@ -62,6 +60,7 @@ void ChebyshevLine::Toggled(bool on) {
         // Between the error line and its own error, as the columns go.
         error_->MakeSeries();
         series_ = chart_->AddSeries(Title(), kColor, QStringLiteral("Pч(x)"), QStringLiteral("Pч"));
+        error_->SetChebyshevLine(series_);
         error_->MakeChebyshevSeries();
     }
     series_->SetShown(on);
@@ -90,23 +89,14 @@ void ChebyshevLine::ComputeAgain() {
     series_->Clear();
     LineSeries* const error = error_->ChebyshevSeries();
     if (error) error->Clear();
-    if (!haveInputs_) return;
-    const ErrorLine::Inputs& in = inputs_;
-    if (!nodes_) {
-        ChebyshevNodes nodes{};
-        MakeChebyshevNodes(SourceFunc, in.A, in.B, in.n, nodes.X, nodes.Y);
-        nodes_ = nodes;
-    }
-    const SamplePlan plan(SourceFuncKernels, in.A, in.B, in.n, in.M, nodes_->X, nodes_->Y);
+    const ApproximationInputs* in = last_->Inputs();
+    if (!in) return;
+    const ChebyshevNodes& nodes = last_->MakeChebyshevNodes();
+    const SamplePlan plan(in->f.Kernels(), in->A, in->B, in->n, in->M, nodes.X, nodes.Y);
     // A sample has a point on this line where it has one on both others.
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count == 0) return;
     const uint64_t present = error_->Series() ? 3 : 2;
     BackgroundWork work(window_, Title() + QStringLiteral("…"), count, ProgressBoxTexts());
-    AddLaterSamples(work, {{&plan, nullptr, series_, error}}, count, present, [&](uint32_t s) {
-        plan.StepByStep(s, [](Point) {}, [&](Point p, double e) {
-            series_->AddXY(p.x, p.y);
-            if (error) error->AddXY(p.x, e);
-        });
-    });
+    AddSamples(work, {{&plan, nullptr, series_, error}}, count, present);
 }

@@ -9,27 +9,23 @@
 #include "numerics/Polinom_Hytona.h"
 #include "platform/Chart.h"
 #include "ui/ErrorLine.h"
-
-struct ChebyshevNodes {
-    TNodeArray X, Y;
-};
+#include "ui/LastApproximation.h"
 
 class ChebyshevLine {
 public:
     // Its item goes into the chart's menu here.
-    ChebyshevLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial, ErrorLine* error);
+    ChebyshevLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial, ErrorLine* error,
+                  LastApproximation* last);
 
     // The line for the command to fill, while the item is checked; null
     // otherwise.
     LineSeries* Series() const { return series_ && series_->Shown() ? series_ : nullptr; }
-    // The Chebyshev nodes of the fields' n over [A, B] for the command,
-    // while the item is checked; none otherwise. A fault in them throws.
-    std::optional<ChebyshevNodes> NodesFor(Extended A, Extended B, int n) const;
-    // The command has cleared the lines and fills them from `inputs`, with
-    // `nodes` where it made them.
-    void CommandStarts(const ErrorLine::Inputs& inputs, const std::optional<ChebyshevNodes>& nodes);
-    // The nodes of the inputs kept, once made; none before.
-    const ChebyshevNodes* KeptNodes() const { return nodes_ ? &*nodes_ : nullptr; }
+    // The Chebyshev nodes of f for the fields' n over [A, B], for the
+    // command, while the item is checked; none otherwise. A fault in them
+    // throws.
+    std::optional<ChebyshevNodes> NodesFor(const StudiedFunction& f, Extended A, Extended B, int n) const;
+    // A command starts: its line is cleared, for it to fill.
+    void CommandStarts();
     // "Узлы" was checked or unchecked.
     void SetNodesShown(bool shown);
     // Checked, and its line waits to be computed once the menu has closed.
@@ -54,7 +50,5 @@ private:
     MarkSeries* marks_;
     bool nodesShown_ = false;
     bool pending_ = false;  // checked, its line not yet computed
-    bool haveInputs_ = false;
-    ErrorLine::Inputs inputs_{};
-    std::optional<ChebyshevNodes> nodes_;  // of inputs_, where made
+    LastApproximation* last_;
 };

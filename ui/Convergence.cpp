@@ -16,7 +16,6 @@
 #include "platform/Clipboard.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "numerics/Job.h"
-#include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/BoxText.h"
 #include "platform/NumberText.h"
@@ -73,8 +72,8 @@ QStringList TConvergenceForm::Headers() {
             QStringLiteral("Её истинная погрешность")};
 }
 
-TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M)
-    : QWidget(owner, Qt::Window), A_(A), B_(B), M_(M) {
+TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M)
+    : QWidget(owner, Qt::Window), f_(f), A_(A), B_(B), M_(M) {
     AccessibleAsWindow(staticMetaObject);
     setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,11 +114,11 @@ void TConvergenceForm::ComputeRows() {
     for (int M : steps) total += uint64_t(M);
     BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total, ProgressBoxTexts());
     try {
-        if (HoldsZero(A_, B_)) {
+        if (f_.PoleIn(A_, B_)) {
             ShowReference({});
         } else {
             try {
-                reference_ = work.Run([&] { return GaussKronrod(SourceFunc, A_, B_, kReferenceTolerance); });
+                reference_ = work.Run([&] { return GaussKronrod(f_, A_, B_, kReferenceTolerance); });
                 ShowReference({});
             } catch (const EMathError& e) {
                 ShowReference(Text(ErrorBoxText(e.what())));
@@ -132,7 +131,7 @@ void TConvergenceForm::ComputeRows() {
             std::optional<Extended> integral;
             std::string fault;
             try {
-                integral = work.Run([&] { return GaussIntegral(M, SourceFuncKernels, A_, B_); }, done);
+                integral = work.Run([&] { return GaussIntegral(M, f_.Kernels(), A_, B_); }, done);
             } catch (const EMathError& e) {
                 fault = ErrorBoxText(e.what());
             }
@@ -155,9 +154,10 @@ void TConvergenceForm::ShowReference(const QString& fault) {
     QString text = QStringLiteral("A = %1; B = %2; M = %3\n")
                        .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
                        .arg(M_);
-    if (HoldsZero(A_, B_)) {
-        text += QStringLiteral("Отрезок [A, B] содержит 0, где у f полюс: интеграл не существует, "
-                               "и истинной погрешности нет.");
+    if (const Extended* pole = f_.PoleIn(A_, B_)) {
+        text += QStringLiteral("Отрезок [A, B] содержит %1, где у f полюс: интеграл не существует, "
+                               "и истинной погрешности нет.")
+                    .arg(Text(ShortestText(*pole)));
         HideTrueErrors(Table, ErrorPlot);
     } else if (!reference_) {
         text += QStringLiteral("I* не вычислен: ") + fault;
@@ -248,8 +248,8 @@ QString TConvergenceForm::TableText() const {
 
 void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }
 
-void ShowConvergence(QWidget* owner, Extended A, Extended B, int M) {
-    auto* window = new TConvergenceForm(owner, A, B, M);
+void ShowConvergence(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M) {
+    auto* window = new TConvergenceForm(owner, f, A, B, M);
     window->show();
     window->ComputeRows();
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "function/StudiedFunction.h"
 #include "numerics/ConvergenceTable.h"
 #include "numerics/GaussKronrod.h"
 #include "ui_Convergence.h"
@@ -16,7 +17,7 @@ class TConvergenceForm : public QWidget, private Ui::TConvergenceForm {
 public:
     // The window for [A, B] and M, over `owner`, which it keeps from input
     // while it is open. It closes for good when it is closed.
-    TConvergenceForm(QWidget* owner, Extended A, Extended B, int M);
+    TConvergenceForm(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M);
 
     // Computes I* and then the rows, each shown as it is done, with progress
     // and Cancel for long work. A cancel keeps the rows so far.
@@ -38,11 +39,12 @@ private:
     void AddRow(const ConvergenceRow& row);
     void UpdateChart();
 
+    const StudiedFunction f_;
     const Extended A_, B_;
     const int M_;
     std::optional<KronrodResult> reference_;
     std::vector<ConvergenceRow> rows_;
 };
 
-// Opens the window for [A, B] and M and runs it.
-void ShowConvergence(QWidget* owner, Extended A, Extended B, int M);
+// Opens the window for f over [A, B] and M and runs it.
+void ShowConvergence(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M);

@@ -12,7 +12,6 @@
 #include "platform/Clipboard.h"
 #include "ui/ChartCommands.h"
 #include "ui/ErrorLine.h"
-#include "ui/SourceFunc.h"
 #include "platform/BoxText.h"
 #include "platform/NumberText.h"
 #include "ui/Texts.h"
@@ -49,7 +48,7 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(shortcut, &QShortcut::activated, this, [this] { CopyTable(); });
 }
 
-void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
+void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, int fieldN, int M) {
     Series1->Clear();
     Series2->Clear();
     FieldN->SetPoints({});
@@ -85,11 +84,11 @@ void TErrorByNodes::Compute(Extended A, Extended B, int fieldN, int M) {
                 copied_[size_t(row)][size_t(column)] = text;
             }
         };
-        show(Series1, 1, [&] { return MaxSampleError(SourceFuncKernels, A, B, n, M, 0); }, before);
+        show(Series1, 1, [&] { return MaxSampleError(f.Kernels(), A, B, n, M); }, before);
         show(Series2, 3, [&] {
             TNodeArray X{}, Y{};
-            MakeChebyshevNodes(SourceFunc, A, B, n, X, Y);
-            return MaxSampleError(SourceFuncKernels, A, B, n, M, X, Y, 0);
+            MakeChebyshevNodes(f, A, B, n, X, Y);
+            return MaxSampleError(f.Kernels(), A, B, n, M, X, Y);
         }, before + samples);
     }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "function/StudiedFunction.h"
 #include "platform/Chart.h"
 #include "numerics/Extended.h"
 #include "numerics/Polinom_Hytona.h"
@@ -19,9 +20,9 @@ public:
 
     explicit TErrorByNodes(QWidget* parent = nullptr);
 
-    // Computes every n over the samples of A, B and M, and marks `fieldN`
-    // (the fields' n) where it has a point. A cancel keeps the n done.
-    void Compute(Extended A, Extended B, int fieldN, int M);
+    // Computes every n for f over the samples of A, B and M, and marks
+    // `fieldN` (the fields' n) where it has a point. A cancel keeps the n done.
+    void Compute(const StudiedFunction& f, Extended A, Extended B, int fieldN, int M);
 
     // The table as tab-separated text, a header row first.
     QByteArray TableText() const;

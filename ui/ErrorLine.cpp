@@ -8,9 +8,7 @@
 #include "numerics/Approximation.h"
 #include "platform/Background.h"
 #include "platform/KeptInput.h"
-#include "ui/ChebyshevLine.h"
 #include "ui/Samples.h"
-#include "ui/SourceFunc.h"
 #include "platform/NumberText.h"
 #include "ui/Texts.h"
 
@@ -21,8 +19,9 @@ const QString kChebyshevTitle = QStringLiteral("|f − Pч|");
 
 }  // namespace
 
-ErrorLine::ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial)
-    : window_(window), chart_(chart), function_(function), polynomial_(polynomial) {
+ErrorLine::ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial,
+                     LastApproximation* last)
+    : window_(window), chart_(chart), function_(function), polynomial_(polynomial), last_(last) {
     QObject::connect(chart->AddItem(QStringLiteral("По&грешность"), true), &QAction::toggled, window,
                      [this](bool on) { Toggled(on); });
     // Once laid out for the chart's size, the legend takes as many rows as
@@ -78,9 +77,7 @@ QString ErrorLine::LegendText(double max, double x, bool chebyshev) {
            QStringLiteral(" при x = ") + XText(x);
 }
 
-void ErrorLine::CommandStarts(const Inputs& inputs) {
-    inputs_ = inputs;
-    haveInputs_ = true;
+void ErrorLine::CommandStarts() {
     if (series_) series_->Clear();
     if (chebyshevSeries_) chebyshevSeries_->Clear();
 }
@@ -124,7 +121,7 @@ void ErrorLine::Toggled(bool on) {
     checked_ = on;
     MakeSeries();
     series_->SetShown(on);
-    if (chebyshevSeries_) chebyshevSeries_->SetShown(on && chebyshev_ && chebyshev_->Series());
+    if (chebyshevSeries_) chebyshevSeries_->SetShown(on && ShownChebyshevLine());
     UpdateAxisLabel();
     if (!on) return;
     // A menu command chosen before it and still to run goes first.
@@ -140,31 +137,25 @@ void ErrorLine::Toggled(bool on) {
 void ErrorLine::ComputeAgain() {
     series_->Clear();
     if (chebyshevSeries_) chebyshevSeries_->Clear();
-    if (!haveInputs_) return;
-    const Inputs& in = inputs_;
-    const SamplePlan plan(SourceFuncKernels, in.A, in.B, in.n, in.M, in.X, in.Y);
-    LineSeries* const chebyshevLine = chebyshev_ ? chebyshev_->Series() : nullptr;
+    const ApproximationInputs* in = last_->Inputs();
+    if (!in) return;
+    const SamplePlan plan(in->f.Kernels(), in->A, in->B, in->n, in->M, in->X, in->Y);
+    const LineSeries* const chebyshevLine = ShownChebyshevLine();
     // The lines there already: f, P and the Chebyshev line while it shows.
     const uint64_t present = chebyshevLine ? 3 : 2;
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count > 0) {
         BackgroundWork work(window_, QStringLiteral("Погрешность…"), count, ProgressBoxTexts());
-        AddLaterSamples(work, {{&plan, nullptr, nullptr, series_}}, count, present, [&](uint32_t s) {
-            plan.StepByStep(s, [](Point) {}, [&](Point p, double error) { series_->AddXY(p.x, error); });
-        });
+        AddSamples(work, {{&plan, nullptr, nullptr, series_}}, count, present);
     }
     // The Chebyshev line's error where that line has points: its own
     // count, where a fault stopped it before the others.
     LineSeries* const chebyshevError = ChebyshevSeries();
-    const ChebyshevNodes* nodes = chebyshevLine ? chebyshev_->KeptNodes() : nullptr;
+    const ChebyshevNodes* nodes = chebyshevLine ? last_->Chebyshev() : nullptr;
     if (!chebyshevError || !nodes) return;
-    const SamplePlan chebyshevPlan(SourceFuncKernels, in.A, in.B, in.n, in.M, nodes->X, nodes->Y);
+    const SamplePlan chebyshevPlan(in->f.Kernels(), in->A, in->B, in->n, in->M, nodes->X, nodes->Y);
     const uint64_t chebyshevCount = std::min(count, uint64_t(chebyshevLine->Count()));
     if (chebyshevCount == 0) return;
     BackgroundWork work(window_, QStringLiteral("Погрешность…"), chebyshevCount, ProgressBoxTexts());
-    AddLaterSamples(work, {{&chebyshevPlan, nullptr, nullptr, chebyshevError}}, chebyshevCount, present + 1,
-                    [&](uint32_t s) {
-                        chebyshevPlan.StepByStep(s, [](Point) {},
-                                                 [&](Point p, double error) { chebyshevError->AddXY(p.x, error); });
-                    });
+    AddSamples(work, {{&chebyshevPlan, nullptr, nullptr, chebyshevError}}, chebyshevCount, present + 1);
 }

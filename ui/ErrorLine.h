@@ -7,22 +7,14 @@
 #include <cstdint>
 
 #include "platform/Chart.h"
-#include "numerics/Polinom_Hytona.h"
-
-class ChebyshevLine;
+#include "ui/LastApproximation.h"
 
 class ErrorLine {
 public:
-    // What the lines on the chart were computed from.
-    struct Inputs {
-        Extended A, B;
-        int n, M;
-        TNodeArray X, Y;
-    };
-
-    ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial);
-    // The Chebyshev line whose error this draws too while both show.
-    void SetChebyshev(ChebyshevLine* line) { chebyshev_ = line; }
+    // The lines on the chart were computed from `last`.
+    ErrorLine(QWidget* window, Chart* chart, LineSeries* function, LineSeries* polynomial, LastApproximation* last);
+    // The Chebyshev line, whose error this draws too while both show.
+    void SetChebyshevLine(const LineSeries* line) { chebyshevLine_ = line; }
 
     // The line for the command to fill, while the item is checked; null
     // otherwise.
@@ -32,8 +24,8 @@ public:
     LineSeries* ChebyshevSeries() const {
         return chebyshevSeries_ && chebyshevSeries_->Shown() ? chebyshevSeries_ : nullptr;
     }
-    // The command has cleared the lines and fills them from `inputs`.
-    void CommandStarts(const Inputs& inputs);
+    // A command starts: its lines are cleared, for it to fill.
+    void CommandStarts();
     // Names the largest error in the legend, for the points there are.
     void UpdateLegend();
 
@@ -57,6 +49,10 @@ private:
     void FitLegend();
     void ComputeAgain();
     void UpdateAxisLabel();
+    // The Chebyshev line, while it shows.
+    const LineSeries* ShownChebyshevLine() const {
+        return chebyshevLine_ && chebyshevLine_->Shown() ? chebyshevLine_ : nullptr;
+    }
 
     QWidget* window_;
     Chart* chart_;
@@ -64,8 +60,7 @@ private:
     LineSeries* polynomial_;
     LineSeries* series_ = nullptr;           // made when first needed
     LineSeries* chebyshevSeries_ = nullptr;  // made with the Chebyshev line
-    ChebyshevLine* chebyshev_ = nullptr;
+    const LineSeries* chebyshevLine_ = nullptr;
+    LastApproximation* last_;
     bool checked_ = false;
-    bool haveInputs_ = false;
-    Inputs inputs_{};
 };

@@ -60,9 +60,20 @@ void MakeRoom(const std::vector<PlanLines>& plans, size_t size) {
         }
 }
 
+// Sample s of every plan one checked step after another, to its lines, as
+// the command's steps go: f, P and its error, then the next plan's.
+void StepByStep(const std::vector<PlanLines>& plans, uint32_t s) {
+    for (const PlanLines& k : plans)
+        k.plan->StepByStep(
+            s, [&k](Point f) { if (k.function) k.function->AddXY(f.x, f.y); },
+            [&k](Point p, double error) {
+                if (k.polynomial) k.polynomial->AddXY(p.x, p.y);
+                if (k.error) k.error->AddXY(p.x, error);
+            });
+}
+
 // Samples [0, count) of the plans, to the lines given.
-void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count,
-            const std::function<void(uint32_t)>& stepByStep) {
+void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count) {
     const size_t size = size_t(std::min<uint64_t>(count, kChunk));
     MakeRoom(plans, size);
     BufferRing<Chunk> chunks(work, g_chunks);
@@ -111,7 +122,7 @@ void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t 
                 chunks.Emptied();
                 if (!clean) {
                     work.Finish();  // the worker stopped at this chunk
-                    stepByStep(uint32_t(s));
+                    StepByStep(plans, uint32_t(s));
                     ++s;
                 }
                 work.SetDone(s);
@@ -140,38 +151,25 @@ QString StopsShort(uint64_t count) {
 
 }  // namespace
 
-void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans,
-                const std::function<void(uint32_t)>& stepByStep) {
-    // Each sample adds a point to each line; the chart counts its points
-    // as an int. The storage the lines and the chunks hold from before is
-    // theirs to use: a command after a large one gets as far as it did.
+void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present) {
+    // Each sample adds a point to each line; the chart counts its points as
+    // an int. The storage the lines and the chunks hold from before is theirs
+    // to use, so a command after a large one gets as far as it did; the
+    // lines there already keep theirs.
     uint64_t held = ChunkBytes();
     for (const PlanLines& k : plans)
         for (const LineSeries* line : {k.function, k.polynomial, k.error})
             if (line) held += uint64_t(line->Capacity()) * sizeof(QCPGraphData);
-    const uint64_t fit = std::min<uint64_t>(MemoryBudget(held) / (LineCount(plans) * sizeof(QCPGraphData)), INT_MAX);
-    const uint64_t total = plans.front().plan->Count();
-    const uint64_t count = std::min(total, fit);
-    if (count < total) work.LimitTotal(count, StopsShort(count));
-    for (const PlanLines& k : plans)
-        for (LineSeries* line : {k.function, k.polynomial, k.error})
-            if (line) line->Reserve(count);
-    // Memory that runs short before the budget is reported as the budget's
-    // shortage is (Application.cpp); the points so far stay.
-    Stream(work, plans, count, stepByStep);
-    if (count < total) throw EOutOfMemory();
-}
-
-void AddLaterSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present,
-                     const std::function<void(uint32_t)>& stepByStep) {
-    // The budget holds the lines there already.
-    const uint64_t budget = MemoryBudget() / sizeof(QCPGraphData);
+    const uint64_t budget = MemoryBudget(held) / sizeof(QCPGraphData);
     const uint64_t there = present * count;
-    const uint64_t fit = budget > there ? (budget - there) / LineCount(plans) : 0;
+    const uint64_t fit = std::min<uint64_t>(budget > there ? (budget - there) / LineCount(plans) : 0, INT_MAX);
     const uint64_t some = std::min(count, fit);
+    if (some < count) work.LimitTotal(some, StopsShort(some));
     for (const PlanLines& k : plans)
         for (LineSeries* line : {k.function, k.polynomial, k.error})
             if (line) line->Reserve(some);
-    Stream(work, plans, some, stepByStep);
+    // Memory that runs short before the budget is reported as the budget's
+    // shortage is (Application.cpp); the points so far stay.
+    Stream(work, plans, some);
     if (some < count) throw EOutOfMemory();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The samples of the Approximate command, from the worker to the chart.
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "numerics/Approximation.h"
@@ -21,18 +20,14 @@ struct PlanLines {
 // The most plans that go through one command's samples together.
 inline constexpr std::size_t kMaxPlans = 2;
 
-// Adds sample 0 to M of the plans (of the same samples: the equally spaced
-// nodes' and the Chebyshev nodes') to their lines, in order. The worker
-// computes them chunk after chunk, and the window's thread hands each chunk
-// to the chart while the next is computed. A sample whose computation
-// raised a fault flag in any plan is done by `stepByStep` on the window's
-// thread, every line of it, so that its fault arises where the command's
+// Adds samples 0 to count - 1 of the plans (of the same samples: the equally
+// spaced nodes' and the Chebyshev nodes') to their lines, in order, where
+// `present` other lines hold those samples' points already (none for a
+// command's first lines). The worker computes them chunk after chunk, and the
+// window's thread hands each chunk to the chart while the next is computed. A
+// sample whose computation raised a fault flag in any plan is done one
+// checked step after another on the window's thread, every line of it
+// (SamplePlan::StepByStep), so that its fault arises where the command's
 // steps put it. The sample at which the lines would grow past the memory
 // budget raises EOutOfMemory, after every sample before it.
-void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans,
-                const std::function<void(uint32_t s)>& stepByStep);
-
-// Adds samples 0 to count - 1 to the lines given alone, in the same way,
-// where `present` other lines hold those samples' points already.
-void AddLaterSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present,
-                     const std::function<void(uint32_t s)>& stepByStep);
+void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present = 0);

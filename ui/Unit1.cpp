@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 #include <initializer_list>
@@ -19,11 +20,11 @@
 #include "platform/Controls.h"
 #include "ui/ChartCommands.h"
 #include "ui/Convergence.h"
+#include "ui/FunctionDialog.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "platform/MessageBoxes.h"
 #include "numerics/Polinom_Hytona.h"
 #include "ui/Samples.h"
-#include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 #include "ui/Texts.h"
@@ -86,12 +87,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
         Nodes->SetShown(on);
         Chebyshev->SetNodesShown(on);
     });
-    Error = std::make_unique<ErrorLine>(this, Chart1, Series1, Series2);
-    Chebyshev = std::make_unique<ChebyshevLine>(this, Chart1, Series1, Series2, Error.get());
+    Error = std::make_unique<ErrorLine>(this, Chart1, Series1, Series2, &Last);
+    Chebyshev = std::make_unique<ChebyshevLine>(this, Chart1, Series1, Series2, Error.get(), &Last);
     QObject::connect(Chart1->AddItem(QStringLiteral("Погрешность по числу у&злов…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { ErrorByNodesClick(); }); });
     QObject::connect(Chart1->AddItem(QStringLiteral("&Разделённые разности…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { DividedDifferencesClick(); }); });
+    QObject::connect(Chart1->AddItem(QStringLiteral("&Функция…")), &QAction::triggered, this,
+                     [this] { RunGuarded([this] { FunctionItemClick(); }); });
 
     // Labels size themselves to their text.
     for (QLabel* label : {Label1, Label2, Label3, Label4}) {
@@ -106,18 +109,26 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     OnClick(Button1, this, &TForm1::Button1Click);
     OnClick(Button2, this, &TForm1::Button2Click);
 
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("IntegralMenu"));
-    // An item a screen reader activates closes the menu, as a click does.
-    connect(menu, &QMenu::triggered, menu, [menu] {
-        if (menu->isVisible()) menu->close();
-    });
-    QAction* convergence = menu->addAction(QStringLiteral("Сходимость…"));
-    convergence->setObjectName(QStringLiteral("ConvergenceItem"));
-    connect(convergence, &QAction::triggered, this, [this] { RunGuarded([this] { ConvergenceItemClick(); }); });
-    for (QWidget* control : {static_cast<QWidget*>(Label5), static_cast<QWidget*>(Button2)})
-        connect(control, &QWidget::customContextMenuRequested, menu,
-                [menu, control](const QPoint& pos) { menu->popup(control->mapToGlobal(pos)); });
+    // A control's menu of one item.
+    auto addMenu = [this](const QString& name, const QString& item, const QString& itemName,
+                          std::initializer_list<QWidget*> controls, void (TForm1::*handler)()) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(name);
+        // An item a screen reader activates closes the menu, as a click does.
+        connect(menu, &QMenu::triggered, menu, [menu] {
+            if (menu->isVisible()) menu->close();
+        });
+        QAction* action = menu->addAction(item);
+        action->setObjectName(itemName);
+        connect(action, &QAction::triggered, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
+        for (QWidget* control : controls)
+            connect(control, &QWidget::customContextMenuRequested, menu,
+                    [menu, control](const QPoint& pos) { menu->popup(control->mapToGlobal(pos)); });
+    };
+    addMenu(QStringLiteral("IntegralMenu"), QStringLiteral("Сходимость…"), QStringLiteral("ConvergenceItem"),
+            {Label5, Button2}, &TForm1::ConvergenceItemClick);
+    addMenu(QStringLiteral("FunctionMenu"), QStringLiteral("Функция…"), QStringLiteral("FunctionItem"), {Label4},
+            &TForm1::FunctionItemClick);
 
     Edit1->setFocus();
     Edit1->selectAll();
@@ -145,20 +156,19 @@ void TForm1::Button1Click() {
     }
     if (!StepsInRange(M)) return;
 
+    const StudiedFunction f = Function;
     TNodeArray X{}, Y{};
-    MakeNodes(SourceFunc, A, B, n, X, Y);
+    MakeNodes(f, A, B, n, X, Y);
     // Chebyshev's too while their line shows: a fault in them also leaves
     // the chart as it was.
-    const std::optional<ChebyshevNodes> chebyshev = Chebyshev->NodesFor(A, B, n);
+    const std::optional<ChebyshevNodes> chebyshev = Chebyshev->NodesFor(f, A, B, n);
     Nodes->SetPoints(NodePoints(X, Y, n));
-    NodesX = X;
-    NodesY = Y;
-    NodesN = n;
+    Last.CommandStarts({f, A, B, n, M, X, Y}, chebyshev);
 
     Series1->Clear();
     Series2->Clear();
-    Error->CommandStarts({A, B, n, M, X, Y});
-    Chebyshev->CommandStarts({A, B, n, M, X, Y}, chebyshev);
+    Error->CommandStarts();
+    Chebyshev->CommandStarts();
     LineSeries* Series3 = Error->Series();
     LineSeries* Series4 = Chebyshev->Series();
     LineSeries* Series5 = Error->ChebyshevSeries();
@@ -169,26 +179,16 @@ void TForm1::Button1Click() {
         // Closes here, so that the progress box, if it showed, has handed
         // the focus back before it moves on to Button2.
         BackgroundWork work(this, QStringLiteral("Аппроксимация…"), uint64_t(uint32_t(M)) + 1, ProgressBoxTexts());
-        const SamplePlan plan(SourceFuncKernels, A, B, n, M, X, Y);
+        const SamplePlan plan(f.Kernels(), A, B, n, M, X, Y);
         std::optional<SamplePlan> chebyshevPlan;
         std::vector<PlanLines> plans{{&plan, Series1, Series2, Series3}};
         if (chebyshev) {
-            chebyshevPlan.emplace(SourceFuncKernels, A, B, n, M, chebyshev->X, chebyshev->Y);
+            chebyshevPlan.emplace(f.Kernels(), A, B, n, M, chebyshev->X, chebyshev->Y);
             plans.push_back({&*chebyshevPlan, nullptr, Series4, Series5});
         }
-        // Sample s as the command's steps go: f, P and its error, then the
-        // Chebyshev nodes' polynomial and its error.
-        AddSamples(work, plans, [&](uint32_t s) {
-            plan.StepByStep(s, [&](Point f) { Series1->AddXY(f.x, f.y); }, [&](Point p, double error) {
-                Series2->AddXY(p.x, p.y);
-                if (Series3) Series3->AddXY(p.x, error);
-            });
-            if (chebyshevPlan)
-                chebyshevPlan->StepByStep(s, [](Point) {}, [&](Point p, double error) {
-                    Series4->AddXY(p.x, p.y);
-                    if (Series5) Series5->AddXY(p.x, error);
-                });
-        });
+        // Sample by sample: f, P and its error, then the Chebyshev nodes'
+        // polynomial and its error.
+        AddSamples(work, plans, plan.Count());
     }
     Chart1->replot();
 
@@ -202,12 +202,13 @@ void TForm1::ErrorByNodesClick() {
     if (!ErrorByNodes) ErrorByNodes = new TErrorByNodes(this);
     ErrorByNodes->show();
     ErrorByNodes->raise();
-    ErrorByNodes->Compute(A, B, n, M);
+    ErrorByNodes->Compute(Function, A, B, n, M);
 }
 
 void TForm1::DividedDifferencesClick() {
     if (!DividedDifferences) DividedDifferences = new TDividedDifferences(this);
-    DividedDifferences->ShowNodes(NodesX, NodesY, NodesN);
+    const ApproximationInputs* last = Last.Inputs();
+    DividedDifferences->ShowNodes(last ? last->X : TNodeArray{}, last ? last->Y : TNodeArray{}, last ? last->n : 0);
     DividedDifferences->show();
     DividedDifferences->raise();
 }
@@ -227,7 +228,7 @@ void TForm1::Button2Click() {
     int M;
     if (!ReadIntegralFields(A, B, M)) return;
     BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M), ProgressBoxTexts());
-    const Extended I = work.Run([&] { return GaussIntegral(M, SourceFuncKernels, A, B); });
+    const Extended I = work.Run([&] { return GaussIntegral(M, Function.Kernels(), A, B); });
     Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
     Label5->adjustSize();
 }
@@ -236,7 +237,28 @@ void TForm1::ConvergenceItemClick() {
     Extended A, B;
     int M;
     if (!ReadIntegralFields(A, B, M)) return;
-    ShowConvergence(this, A, B, M);
+    ShowConvergence(this, Function, A, B, M);
+}
+
+void TForm1::FunctionItemClick() {
+    std::optional<TFunctionDialog::Interval> interval;
+    if (!ChooseFunction(this, Function, interval)) return;
+    ShowFunction();
+    if (interval) {
+        Edit1->setText(QString::fromStdString(ShortestText(interval->A)));
+        Edit2->setText(QString::fromStdString(ShortestText(interval->B)));
+    }
+}
+
+void TForm1::ShowFunction() {
+    const QString text = QStringLiteral("Исходная функция f(x)=") + QString::fromStdString(Function.Text());
+    // A long formula is cut at the window's edge; the whole of it stays in
+    // the tip and for screen readers.
+    const int room = std::max(0, width() - Label4->x() - 8);
+    Label4->setText(Label4->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    Label4->setToolTip(text == Label4->text() ? QString() : text);
+    Label4->setAccessibleName(text);
+    Label4->adjustSize();
 }
 
 void TForm1::Edit1KeyPress(QChar& Key) { FilterKey(Key, Edit2, true); }

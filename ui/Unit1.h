@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <memory>
 
+#include "function/StudiedFunction.h"
 #include "numerics/Polinom_Hytona.h"
 #include "platform/Chart.h"
 #include "ui/ChebyshevLine.h"
 #include "ui/ErrorLine.h"
+#include "ui/LastApproximation.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public QWidget, private Ui::TForm1 {
@@ -28,9 +30,10 @@ public:
     class TErrorByNodes* ErrorByNodes = nullptr;
     // The window "Разделённые разности", once opened.
     class TDividedDifferences* DividedDifferences = nullptr;
-    // The nodes the last Approximate built (none before the first).
-    TNodeArray NodesX{}, NodesY{};
-    int NodesN = 0;
+    // The function the commands study: the program's own until another is chosen.
+    StudiedFunction Function = ProgramFunction();
+    // What the last Approximate computed from, with its nodes.
+    LastApproximation Last;
 
     void Button1Click();
     void ErrorByNodesClick();
@@ -42,8 +45,13 @@ public:
     void Edit4KeyPress(QChar& Key);
     // "Сходимость…" in the menu of Label5 and Button2.
     void ConvergenceItemClick();
+    // "Функция…" in the menu of Label4 and the chart's.
+    void FunctionItemClick();
 
 private:
+    // Label4 names the function the commands study.
+    void ShowFunction();
+
     // A, B and M as the Integral command reads them; false after its notice.
     bool ReadIntegralFields(Extended& A, Extended& B, int& M);
 

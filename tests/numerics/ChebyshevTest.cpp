@@ -7,7 +7,7 @@
 
 #include "Faults.h"
 #include "numerics/Chebyshev.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Faults.h"
 #include "numerics/Approximation.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 

@@ -11,9 +11,27 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "numerics/Parallel.h"
 #include "reference/Literal.h"
-#include "ui/SourceFunc.h"
+#include "function/BlockKernels.h"
+#include "function/SourceFunc.h"
 
 namespace {
+
+// f's steps in plain C++ over blocks, as a typed formula is evaluated: the
+// kernels made for such a function must form the points as f's own do.
+struct StepsInBlocks {
+    void Evaluate(const Extended* x, Extended* y, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) y[i] = SourceFuncSteps<FastOps>(x[i]);
+    }
+    Extended operator()(Extended x) const { return SourceFunc(x); }
+};
+const StepsInBlocks kStepsInBlocks;
+
+struct KernelsCase {
+    const char* name;
+    FunctionKernels kernels;
+};
+const KernelsCase kKernels[] = {{"f's x87 kernels", SourceFuncKernels},
+                                {"kernels of f's steps in blocks", BlockKernels(kStepsInBlocks)}};
 
 // The pool's sizes the fast paths are run with; one, two and more than two
 // workers fork in different ways.
@@ -77,10 +95,13 @@ TEST(FastGauss, EqualsTheRuleDoneStepByStep) {
         for (const int threads : kThreadCounts) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             SetWorkerCount(threads);
-            Extended fast = 0;
-            const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, SourceFuncKernels, c.A, c.B); });
-            EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
-            EXPECT_TRUE(SameBits(fast, slow)) << static_cast<double>(fast) << " vs " << static_cast<double>(slow);
+            for (const KernelsCase& k : kKernels) {
+                SCOPED_TRACE(k.name);
+                Extended fast = 0;
+                const Fault fastFault = FaultOf([&] { fast = GaussIntegral(c.n, k.kernels, c.A, c.B); });
+                EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+                EXPECT_TRUE(SameBits(fast, slow)) << static_cast<double>(fast) << " vs " << static_cast<double>(slow);
+            }
         }
     }
 }
@@ -98,8 +119,9 @@ Nodes NodesOf(Extended A, Extended B, int n) {
 // The fast plan in chunks, a faulting sample done step by step, as the
 // Approximate command runs it.
 // With `error`, each sample's error point too.
-void FastSamples(Extended A, Extended B, int n, int M, const Nodes& nodes, literal::SampleLines& out, bool error) {
-    const SamplePlan plan(SourceFuncKernels, A, B, n, M, nodes.X, nodes.Y);
+void FastSamples(const FunctionKernels& kernels, Extended A, Extended B, int n, int M, const Nodes& nodes,
+                 literal::SampleLines& out, bool error) {
+    const SamplePlan plan(kernels, A, B, n, M, nodes.X, nodes.Y);
     constexpr std::size_t kChunk = 3000;
     std::vector<Point> f(kChunk), p(kChunk), e(kChunk);
     for (uint64_t s = 0; s < plan.Count();) {
@@ -165,12 +187,16 @@ TEST(FastSamples, EqualTheSamplesDoneStepByStep) {
         for (const int threads : kThreadCounts) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             SetWorkerCount(threads);
-            literal::SampleLines fast;
-            const Fault fastFault = FaultOf([&] { FastSamples(c.A, c.B, c.n, c.M, nodes, fast, error); });
-            EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
-            EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
-            EXPECT_EQ(fast.e.size(), error ? slow.x2.size() : 0);
-            EXPECT_TRUE(fast.e == slow.e);
+            for (const KernelsCase& k : kKernels) {
+                SCOPED_TRACE(k.name);
+                literal::SampleLines fast;
+                const Fault fastFault =
+                    FaultOf([&] { FastSamples(k.kernels, c.A, c.B, c.n, c.M, nodes, fast, error); });
+                EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
+                EXPECT_TRUE(fast.x1 == slow.x1 && fast.y1 == slow.y1 && fast.x2 == slow.x2 && fast.y2 == slow.y2);
+                EXPECT_EQ(fast.e.size(), error ? slow.x2.size() : 0);
+                EXPECT_TRUE(fast.e == slow.e);
+            }
         }
     }
 }
@@ -202,7 +228,7 @@ TEST(FastSamples, LargestErrorEqualsTheOneOfTheSamplesDoneStepByStep) {
             SCOPED_TRACE(testing::Message() << threads << " threads");
             SetWorkerCount(threads);
             LargestError fast{-1, 0};
-            const Fault fastFault = FaultOf([&] { fast = MaxSampleError(SourceFuncKernels, c.A, c.B, c.n, c.M, 0); });
+            const Fault fastFault = FaultOf([&] { fast = MaxSampleError(SourceFuncKernels, c.A, c.B, c.n, c.M); });
             EXPECT_EQ(FaultName(fastFault), std::string(FaultName(slowFault)));
             if (slowFault == Fault::None) {
                 EXPECT_EQ(fast.value, slow.value);

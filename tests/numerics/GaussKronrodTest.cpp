@@ -8,7 +8,7 @@
 #include "Faults.h"
 #include "numerics/GaussKronrod.h"
 #include "numerics/Gauss_Krist_3.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 
@@ -115,17 +115,6 @@ TEST(ConvergenceTable, StepsDoubleTenTimesWithinTheIntegerRange) {
     EXPECT_EQ(ConvergenceSteps(1 << 29), (std::vector<int>{1 << 29, 1 << 30}));
     EXPECT_EQ(ConvergenceSteps(1 << 21).size(), 10u);
     EXPECT_EQ(ConvergenceSteps(1 << 23).size(), 8u);
-}
-
-TEST(ConvergenceTable, PoleWhereTheIntervalHoldsZero) {
-    struct Case {
-        Extended A, B;
-        bool pole;
-    };
-    for (const Case& c : {Case{-1, 1, true}, Case{1, -1, true}, Case{0, 2, true}, Case{2, 0, true},
-                          Case{0, 0, true}, Case{-0.0L, 3, true}, Case{4, 7, false}, Case{-7, -4, false},
-                          Case{1e-4000L, 1, false}, Case{5, 5, false}})
-        EXPECT_EQ(HoldsZero(c.A, c.B), c.pole) << double(c.A) << " " << double(c.B);
 }
 
 TEST(ConvergenceTable, RowsDeriveFromTheIntegralsBefore) {

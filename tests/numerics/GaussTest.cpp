@@ -5,7 +5,7 @@
 
 #include "Faults.h"
 #include "numerics/Gauss_Krist_3.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 

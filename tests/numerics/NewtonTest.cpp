@@ -7,7 +7,7 @@
 
 #include "numerics/Approximation.h"
 #include "Faults.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Faults.h"
 #include "reference/Literal.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 namespace {
 

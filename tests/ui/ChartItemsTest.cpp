@@ -14,7 +14,7 @@
 #include "platform/TextConvert.h"
 
 #include "numerics/Approximation.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

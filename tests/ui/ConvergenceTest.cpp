@@ -16,7 +16,7 @@
 
 #include "ui/Convergence.h"
 #include "numerics/Gauss_Krist_3.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 #include "UiTest.h"

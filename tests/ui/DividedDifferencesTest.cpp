@@ -14,7 +14,7 @@
 #include "numerics/Approximation.h"
 #include "platform/TextConvert.h"
 #include "ui/DividedDifferences.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 

@@ -16,7 +16,7 @@
 #include "numerics/Approximation.h"
 #include "numerics/Chebyshev.h"
 #include "ui/ErrorByNodes.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
@@ -30,7 +30,7 @@ bool Same(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_ca
 LargestError ChebyshevError(Extended A, Extended B, int n, int M) {
     TNodeArray X{}, Y{};
     MakeChebyshevNodes(SourceFunc, A, B, n, X, Y);
-    return MaxSampleError(SourceFunc, A, B, n, M, X, Y, 0);
+    return MaxSampleError(SourceFunc, A, B, n, M, X, Y);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(w->Table->rowCount(), 49);
         QCOMPARE(w->Series1->Count(), size_t(48));
         for (int n = 2; n <= 49; ++n) {
-            const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100, 0);
+            const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100);
             QCOMPARE(w->Series1->X(size_t(n - 2)), double(n));
             QVERIFY(Same(w->Series1->Y(size_t(n - 2)), e.value));
             QCOMPARE(w->Table->item(n - 2, 0)->text(), QString::number(n));
@@ -95,7 +95,7 @@ private slots:
             const QList<QByteArray> cells = rows[n - 2].split('\t');
             QCOMPARE(cells.size(), 5);
             QCOMPARE(cells[0], QByteArray::number(n));
-            const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100, 0);
+            const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100);
             double value = 0, x = 0;
             QVERIFY(ParseNumber(cells[1], value) && Same(value, e.value));
             QVERIFY(ParseNumber(cells[2], x) && Same(x, e.x));

@@ -12,7 +12,7 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "reference/Literal.h"
 #include "platform/Memory.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/BoxText.h"
 #include "platform/NumberText.h"

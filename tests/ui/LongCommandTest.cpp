@@ -15,7 +15,7 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "platform/KeptInput.h"
 #include "platform/Memory.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 #include "UiTest.h"

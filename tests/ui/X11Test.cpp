@@ -10,7 +10,7 @@
 
 #include "DisplaySteps.h"
 #include "numerics/Gauss_Krist_3.h"
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 #include "UiTest.h"

@@ -1,11 +1,11 @@
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
 #include "numerics/Arith.h"
-#include "ui/SourceFuncX87.h"
+#include "function/SourceFuncX87.h"
 
 template <class Ops>
 Extended SourceFuncSteps(Extended x) {
-    const Extended e = Exp(x);
+    const Extended e = Ops::Exp(x);
     const Extended c = Ops::Mul(Ops::Mul(x, x), x);
     const Extended q = Ops::Div(e, c);
     const Extended s1 = Sin(x);

@@ -1,8 +1,8 @@
 // f's kernels for the Gauss rule and the Approximate command's samples: a
 // whole block of points each, f's steps in registers (SourceFuncX87.h).
-#include "ui/SourceFunc.h"
+#include "function/SourceFunc.h"
 
-#include "ui/SourceFuncX87.h"
+#include "function/SourceFuncX87.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void Triples(const Extended* m, Extended d, Extended* y, std::size_t count) {
 #undef GAUSS_TRIPLE
 }
 
-void GaussTriples(const Extended* m, Extended d, Extended* y, std::size_t count, bool narrow) {
+void GaussTriples(const void*, const Extended* m, Extended d, Extended* y, std::size_t count, bool narrow) {
     if (narrow)
         Triples<false>(m, d, y, count);
     else
@@ -71,7 +71,7 @@ void SampleBlock(const SampleGrid& g, uint64_t first, std::size_t count, Point* 
 #undef SAMPLE_FUNCTION_POINT
 }
 
-void SamplePoints(const SampleGrid& grid, uint64_t first, std::size_t count, bool narrow, Point* function,
+void SamplePoints(const void*, const SampleGrid& grid, uint64_t first, std::size_t count, bool narrow, Point* function,
                   const Extended* p, Point* error) {
     if (p) {
         if (narrow)
@@ -88,4 +88,4 @@ void SamplePoints(const SampleGrid& grid, uint64_t first, std::size_t count, boo
 
 }  // namespace
 
-const FunctionKernels SourceFuncKernels{SourceFunc, GaussTriples, SamplePoints};
+constinit const FunctionKernels SourceFuncKernels{SourceFunc, nullptr, GaussTriples, SamplePoints};

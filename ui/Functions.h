@@ -1,0 +1,22 @@
+#pragma once
+// The functions a lesson studies, as the dialog "Функция" offers them, and
+// the function of a formula the user types.
+#include <QString>
+#include <variant>
+#include <vector>
+
+#include "function/StudiedFunction.h"
+
+struct LessonFunction {
+    QString name;     // as the list shows it
+    QString formula;  // as the field shows it, in the formula language
+    Extended A, B;    // the interval it is usually studied on
+};
+
+// The lesson's functions, the program's own first. Adding one is adding an
+// entry here.
+const std::vector<LessonFunction>& LessonFunctions();
+
+// The function of `formula` as typed, or the message that says what is wrong
+// with it and where.
+std::variant<StudiedFunction, QString> FunctionOf(const QString& formula);
