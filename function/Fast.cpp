@@ -30,7 +30,8 @@ namespace {
     H(AddX) H(SubX) H(MulX) H(DivX) H(PowX)                                                            \
     H(RSubC) H(RDivC) H(RPowC) H(RSubCD) H(RDivCD) H(RPowCD) H(RSubX) H(RDivX) H(RPowX)                \
     H(One) H(Square) H(Cube) H(PowI) H(Recip)                                                          \
-    H(Neg) H(Exp) H(Ln) H(Lg) H(Sqrt) H(Abs) H(Sin) H(Cos) H(Tan) H(Atan)
+    H(Neg) H(Exp) H(Ln) H(Lg) H(Sqrt) H(Abs) H(Sin) H(Cos) H(Tan) H(Atan)                            \
+    H(SquareX) H(CubeX) H(ExpX) H(SinX)
 
 enum class H {
 #define FORMULA_ENUM(name) name,
@@ -41,8 +42,10 @@ enum class H {
 // Registers of the interpreter: %[step] the step running, %[x] and %[y] the
 // point's argument and result, %[n] the points left, %[s] the slots, %[t]
 // a slot's offset or a count.
-#define NEXT "add $32, %[step]\n\tjmp *16(%[step])\n"
-#define HANDLER(name, body) ".Lnf_" #name "%=:\n\tendbr64\n\t" body NEXT
+// The jumps are marked notrack: where indirect branch tracking is in force,
+// the handlers need no landing instruction, which would cost a slot each.
+#define NEXT "add $32, %[step]\n\tnotrack jmp *16(%[step])\n"
+#define HANDLER(name, body) ".Lnf_" #name "%=:\n\t" body NEXT
 #define TABLE_ENTRY(name) ".quad .Lnf_" #name "%=\n\t"
 
 #define LOAD_C "fldt (%[step])\n\t"
@@ -71,13 +74,12 @@ enum class H {
         "jz .Lnf_end%=\n"
         ".Lnf_point%=:\n\t"
         "mov %[program], %[step]\n\t"
-        "jmp *16(%[step])\n"
+        "notrack jmp *16(%[step])\n"
         HANDLER(LoadX, LOAD_X)
         HANDLER(LoadC, LOAD_C)
         HANDLER(LoadCD, "fldl " CD "\n\t")
         HANDLER(Save, "mov 24(%[step]), %[t]\n\tfstpt (%[s],%[t])\n\t")
         ".Lnf_Store%=:\n\t"
-        "endbr64\n\t"
         "fstpt (%[y])\n\t"
         "add $16, %[x]\n\t"
         "add $16, %[y]\n\t"
@@ -139,6 +141,10 @@ enum class H {
         HANDLER(Cos, FORMULA_X87_COS)
         HANDLER(Tan, FORMULA_X87_TAN)
         HANDLER(Atan, FORMULA_X87_ATAN)
+        HANDLER(SquareX, LOAD_X "fmul %%st(0), %%st\n\t")
+        HANDLER(CubeX, LOAD_X "fld %%st(0)\n\tfmul %%st(1), %%st\n\tfmulp\n\t")
+        HANDLER(ExpX, LOAD_X FORMULA_X87_EXP)
+        HANDLER(SinX, LOAD_X "fsin\n\t" X87_SIN_WIDE_TO_ZERO)
         ".pushsection .data.rel.ro,\"aw\",@progbits\n\t"
         ".balign 8\n"
         ".Lnf_table%=:\n\t"
@@ -232,6 +238,15 @@ void Translate(const std::vector<Instr>& code, std::vector<Step>& steps) {
             h = BinaryHandler(in, asDouble);
             if (in.form == Form::Slot) s.arg = in.arg * int64_t(sizeof(Extended));
             break;
+        }
+        // x loaded for a square, a cube, exp or sin: one step for both.
+        if (!steps.empty() && steps.back().handler == table[static_cast<int>(H::LoadX)]) {
+            const H fused = h == H::Square ? H::SquareX : h == H::Cube ? H::CubeX : h == H::Exp ? H::ExpX
+                            : h == H::Sin  ? H::SinX    : h;
+            if (fused != h) {
+                steps.back().handler = table[static_cast<int>(fused)];
+                continue;
+            }
         }
         s.handler = table[static_cast<int>(h)];
         steps.push_back(s);
