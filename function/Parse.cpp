@@ -291,18 +291,24 @@ std::variant<Formula, FormulaError> Formula::Parse(std::string_view text, bool d
         return FormulaError{FormulaError::Kind::TooLong, kMaxLength + 1, {}, {}};
     // Numbers are read and folded under the policy whatever the caller's
     // control word, and the reading leaves the caller's flags as they were.
-    uint16_t cw, policy = 0x037F;
-    asm volatile("fnstcw %0" : "=m"(cw));
-    const uint16_t before = fpu::StatusAfterMemory();
-    asm volatile("fldcw %0" : : "m"(policy) : "memory");
+    struct Unit {
+        uint16_t cw, before;
+        Unit() {
+            const uint16_t policy = 0x037F;
+            asm volatile("fnstcw %0" : "=m"(cw));
+            before = fpu::StatusAfterMemory();
+            asm volatile("fldcw %0" : : "m"(policy) : "memory");
+        }
+        ~Unit() {
+            if ((fpu::StatusAfterMemory() & ~before) & fpu::kFaults) {
+                fpu::ClearFlags();
+                fpu::JoinFlags(before);
+            }
+            asm volatile("fldcw %0" : : "m"(cw) : "memory");
+        }
+    } unit;
     Formula f;
     f.text_ = std::string(text);
     auto result = Read(text, decimalComma, f);
-    const uint16_t after = fpu::StatusAfterMemory();
-    if ((after & ~before) & fpu::kFaults) {
-        fpu::ClearFlags();
-        fpu::JoinFlags(before);
-    }
-    asm volatile("fldcw %0" : : "m"(cw) : "memory");
     return result;
 }
