@@ -71,21 +71,23 @@ enum class H {
     asm volatile(
         "lea .Lnf_table%=(%%rip), %[table]\n\t"
         "test %[n], %[n]\n\t"
-        "jz .Lnf_end%=\n"
-        ".Lnf_point%=:\n\t"
+        "jz .Lnf_end%=\n\t"
         "mov %[program], %[step]\n\t"
         "notrack jmp *16(%[step])\n"
         HANDLER(LoadX, LOAD_X)
         HANDLER(LoadC, LOAD_C)
         HANDLER(LoadCD, "fldl " CD "\n\t")
         HANDLER(Save, "mov 24(%[step]), %[t]\n\tfstpt (%[s],%[t])\n\t")
+        // The next point starts with its first step's jump, not a jump to
+        // the start: a taken branch less per point.
         ".Lnf_Store%=:\n\t"
         "fstpt (%[y])\n\t"
         "add $16, %[x]\n\t"
         "add $16, %[y]\n\t"
+        "mov %[program], %[step]\n\t"
         "dec %[n]\n\t"
-        "jnz .Lnf_point%=\n\t"
-        "jmp .Lnf_end%=\n"
+        "jz .Lnf_end%=\n\t"
+        "notrack jmp *16(%[step])\n"
         HANDLER(Add, "faddp\n\t")
         HANDLER(Sub, SUB_BELOW)
         HANDLER(Mul, "fmulp\n\t")
