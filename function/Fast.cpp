@@ -60,10 +60,17 @@ enum class H {
 // The power a^b from a on top and b below: e^(b ln a).
 #define POWER FORMULA_X87_LN "fmulp\n\t" FORMULA_X87_EXP
 
+// One copy of the interpreter only: the table points into it, so it must be
+// neither inlined nor cloned (GCC clones a function for constant arguments).
+#if defined(__clang__)
+#define FORMULA_ONE_COPY [[gnu::noinline]]
+#else
+#define FORMULA_ONE_COPY [[gnu::noipa]]
+#endif
+
 // Runs `program` for the `n` points of x into y and returns the table of
-// handlers (n = 0 only returns it). One copy of the asm only: the table
-// points into it.
-[[gnu::noinline]] const void* const* Run(const Step* program, const Extended* x, Extended* y, std::size_t n,
+// handlers (n = 0 only returns it).
+FORMULA_ONE_COPY const void* const* Run(const Step* program, const Extended* x, Extended* y, std::size_t n,
                                          Extended* slots) {
     const void* const* table;
     const Step* step;
@@ -159,6 +166,7 @@ enum class H {
     return table;
 }
 
+#undef FORMULA_ONE_COPY
 #undef POWER
 #undef DIV_ABOVE
 #undef SUB_ABOVE
