@@ -58,8 +58,9 @@ public:
     // y[i] = f(x[i]) for i < count, unchecked: the same bits as operator()
     // wherever that does not fault. No status reads, no flag clearing: the
     // caller reads the flags around the call (fpu::FastOrChecked) and reruns
-    // checked where a fault flag rose. No allocation; any count; safe to
-    // call from several threads at once on the same Formula.
+    // checked where a fault flag rose. No allocation; any count; y may be
+    // x; safe to call from several threads at once on the same Formula.
+    // Needs the policy in force on the calling thread (SetFloatingPointPolicy).
     void Evaluate(const Extended* x, Extended* y, std::size_t count) const;
 
     // As typed.

@@ -128,6 +128,10 @@ TEST(FormulaFastProgram, AnyCount) {
     f.Evaluate(x.data(), y.data(), x.size());
     f.Evaluate(x.data(), nullptr, 0);
     for (size_t i = 0; i < x.size(); ++i) EXPECT_TRUE(SameBits(y[i], f(x[i])));
+    // In place: each point's x is read before its result is written.
+    std::vector<Extended> z = x;
+    f.Evaluate(z.data(), z.data(), z.size());
+    for (size_t i = 0; i < x.size(); ++i) EXPECT_TRUE(SameBits(z[i], y[i]));
 }
 
 TEST(FormulaFastProgram, SeveralThreadsOnOneFormula) {
