@@ -36,7 +36,7 @@ struct FormulaError {
 namespace formula {
 // One step of the checked program; Program.h.
 struct Instr;
-// One step of the fast program; Fast.cpp.
+// One step of the fast program; Program.h, Fast.cpp.
 struct Step;
 }  // namespace formula
 
