@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "function/BlockKernels.h"
 #include "function/SourceFunc.h"
 
 StudiedFunction::StudiedFunction(std::string text, FunctionKernels kernels, std::vector<Extended> poles,
@@ -17,4 +18,9 @@ const Extended* StudiedFunction::PoleIn(Extended A, Extended B) const {
 const StudiedFunction& ProgramFunction() {
     static const StudiedFunction f("e^x/x^3-sin^3(x)", SourceFuncKernels, {0});
     return f;
+}
+
+StudiedFunction FormulaFunction(Formula formula) {
+    auto owned = std::make_shared<const Formula>(std::move(formula));
+    return StudiedFunction(owned->Text(), BlockKernels(*owned), {}, owned);
 }

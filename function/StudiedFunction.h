@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "function/Formula.h"
 #include "numerics/Kernels.h"
 
 class StudiedFunction {
@@ -41,3 +42,7 @@ private:
 // The program's own f(x) = e^x/x^3 - sin^3(x) (SourceFunc.h), with its x87
 // kernels and its pole at 0.
 const StudiedFunction& ProgramFunction();
+
+// The function of a formula read from the user's text: the text as typed,
+// kernels that evaluate blocks of points (BlockKernels.h), no poles known.
+StudiedFunction FormulaFunction(Formula formula);

@@ -1,5 +1,8 @@
 #include "ui/Functions.h"
 
+#include "platform/TextConvert.h"
+#include "ui/FormulaText.h"
+
 const std::vector<LessonFunction>& LessonFunctions() {
     static const std::vector<LessonFunction> functions{
         {QStringLiteral("e^x/x^3 − sin^3(x), функция программы"), QStringLiteral("exp(x)/x^3-sin(x)^3"), 4, 7},
@@ -16,5 +19,7 @@ const std::vector<LessonFunction>& LessonFunctions() {
 }
 
 std::variant<StudiedFunction, QString> FunctionOf(const QString& formula) {
-    return QStringLiteral("Формулы пока не читаются: %1").arg(formula);
+    std::variant<Formula, FormulaError> read = Formula::Parse(formula.toStdString(), DecimalSeparator() == ',');
+    if (const FormulaError* error = std::get_if<FormulaError>(&read)) return FormulaErrorText(*error);
+    return FormulaFunction(std::move(std::get<Formula>(read)));
 }
