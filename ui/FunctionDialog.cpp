@@ -22,9 +22,11 @@ TFunctionDialog::TFunctionDialog(QWidget* parent, const StudiedFunction& current
     const std::vector<LessonFunction>& entries = LessonFunctions();
     for (const LessonFunction& entry : entries) List->addItem(entry.name);
 
-    int row = current == ProgramFunction() ? 0 : -1;
-    for (int i = 1; row < 0 && i < int(entries.size()); ++i)
-        if (entries[size_t(i)].formula.toStdString() == current.Text()) row = i;
+    int row = -1;
+    for (int i = 0; row < 0 && i < int(entries.size()); ++i) {
+        const LessonFunction& entry = entries[size_t(i)];
+        if (entry.own ? *entry.own == current : entry.formula.toStdString() == current.Text()) row = i;
+    }
     if (row >= 0) {
         List->setCurrentRow(row);
         EntryChosen(row);
@@ -53,6 +55,7 @@ void TFunctionDialog::EntryChosen(int row) {
     if (row < 0) return;
     const LessonFunction& entry = LessonFunctions()[size_t(row)];
     Formula->setText(entry.formula);
+    Note->setText(entry.note);
     edited_ = false;
     UseInterval->setText(IntervalText(entry));
     UseInterval->setVisible(true);
@@ -61,10 +64,11 @@ void TFunctionDialog::EntryChosen(int row) {
 
 void TFunctionDialog::accept() {
     const int row = List->currentRow();
-    // The program's own f as it is, with its kernels, while its formula is
-    // the one chosen; anything typed is read as a formula.
-    if (row == 0 && !edited_) {
-        chosen_ = ProgramFunction();
+    // An entry's own function (the program's f with its kernels) while its
+    // formula stands as given; anything typed is read as a formula.
+    const LessonFunction* entry = row >= 0 ? &LessonFunctions()[size_t(row)] : nullptr;
+    if (entry && entry->own && !edited_) {
+        chosen_ = *entry->own;
     } else {
         std::variant<StudiedFunction, QString> f = FunctionOf(Formula->text());
         if (const QString* message = std::get_if<QString>(&f)) {
@@ -75,8 +79,7 @@ void TFunctionDialog::accept() {
         chosen_ = std::get<StudiedFunction>(f);
     }
     interval_.reset();
-    if (row >= 0 && UseInterval->isVisible() && UseInterval->isChecked())
-        interval_ = Interval{LessonFunctions()[size_t(row)].A, LessonFunctions()[size_t(row)].B};
+    if (entry && UseInterval->isVisible() && UseInterval->isChecked()) interval_ = Interval{entry->A, entry->B};
     QDialog::accept();
 }
 

@@ -9,8 +9,12 @@
 
 struct LessonFunction {
     QString name;     // as the list shows it
+    QString note;     // what it shows in the lesson
     QString formula;  // as the field shows it, in the formula language
     Extended A, B;    // the interval it is usually studied on
+    // The function itself where it has one of its own (its own kernels),
+    // taken while its formula stands as given; others are read as typed.
+    const StudiedFunction* own = nullptr;
 };
 
 // The lesson's functions, the program's own first. Adding one is adding an

@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(fx->form->Function == ProgramFunction(), !accept);
     }
 
+    // The dialog opens on the entry chosen before; the program's own entry,
+    // untouched, gives back the program's own f and its label.
+    void backToTheProgramsOwnF() {
+        Choose(QStringLiteral("1/(1+25*x^2)"));
+        int row = -2;
+        InDialog([&](TFunctionDialog* d) {
+            row = d->List->currentRow();
+            d->List->setCurrentRow(0);
+            d->UseInterval->setChecked(false);
+            d->Buttons->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(row, 1);
+        QVERIFY(fx->form->Function == ProgramFunction());
+        QCOMPARE(fx->Label("Label4")->text(), kProgramLabel);
+    }
+
     // A formula that does not read is told in the dialog, which stays open
     // with the text as typed; nothing else changes.
     void badFormulaIsToldInTheDialog_data() {

@@ -4,8 +4,11 @@
 // first argument). With a second path, then also the convergence window for
 // the same fields, with a third the window of the error against n, with a
 // fourth the divided differences, and with a fifth the main window with the
-// Chebyshev line, both kinds of nodes and both errors.
+// Chebyshev line, both kinds of nodes and both errors. Three more paths: the
+// dialog "Функция" with Runge's function chosen, the main window with it on
+// [-1, 1] and 12 nodes of both kinds, and its error against n.
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -16,6 +19,10 @@
 #include "ui/Convergence.h"
 #include "ui/ErrorByNodes.h"
 #include "ui/DividedDifferences.h"
+#include "ui/FunctionDialog.h"
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include "numerics/Extended.h"
 #include "ui/Unit1.h"
 
@@ -113,5 +120,30 @@ int main(int argc, char** argv) {
         qWarning("the Chebyshev line was not drawn");
         return 1;
     }
-    return Save(&form, argv[5]) ? 0 : 1;
+    if (!Save(&form, argv[5])) return 1;
+    if (argc < 9) return 0;
+
+    // The dialog, from the chart menu, with Runge's function chosen; taken
+    // with its interval.
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFunctionDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->List->setCurrentRow(1);
+        saved = Save(dialog, argv[6]);
+        dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    chart->MenuItem(QStringLiteral("Функция…"))->trigger();
+    if (!saved) {
+        qWarning("the dialog did not show");
+        return 1;
+    }
+    form.findChild<QLineEdit*>(QStringLiteral("Edit3"))->setText(QStringLiteral("12"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(300);
+    if (!Save(&form, argv[7])) return 1;
+    for (QAction* a : chart->ContextMenu()->actions())
+        if (Chart::ItemName(a) == QStringLiteral("Погрешность по числу узлов…")) a->trigger();
+    if (!form.ErrorByNodes || !form.ErrorByNodes->isVisible()) return 1;
+    return Save(form.ErrorByNodes, argv[8]) ? 0 : 1;
 }
