@@ -108,6 +108,9 @@ private:
     void PointsChanged() override;
     void ShowReadout(const QPoint& pos);
     void ShowReadoutAt(size_t i, QPoint pos);
+    // Has screen readers say the readout where it changed: from the mouse
+    // and the keys that move it, not as the menu opens (its item is said).
+    void AnnounceReadout();
     void OpenMenuFromKeyboard();
     bool MenuKey(const QKeyEvent* key);
     void UpdateDescription();
@@ -130,6 +133,7 @@ private:
     std::vector<QCPItemTracer*> marks_;
     QCPItemText* readout_ = nullptr;
     size_t readoutIndex_ = 0;
+    QString announced_;  // the readout screen readers were last told of
     QMenu* menu_ = nullptr;
     QAction* itemsStart_ = nullptr;  // the separator before the window's items, once there are any
     QAction* itemsEnd_ = nullptr;    // the window's items go before it

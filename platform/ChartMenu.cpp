@@ -117,6 +117,7 @@ bool Chart::MenuKey(const QKeyEvent* key) {
             size_t i = readoutIndex_;
             i = back ? (i > step ? i - step : 0) : std::min(n - 1, i + step);
             ShowReadoutAt(i, QPoint());
+            AnnounceReadout();
             return true;
         }
         case Qt::Key_Up:

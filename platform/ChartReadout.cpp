@@ -2,6 +2,7 @@
 // readers.
 #include "platform/Chart.h"
 
+#include "platform/Accessible.h"
 #include "platform/NumberText.h"
 
 #include <QAccessible>
@@ -123,10 +124,17 @@ void Chart::ShowReadoutAt(size_t i, QPoint pos) {
     QAccessible::updateAccessibility(&description);
 }
 
+void Chart::AnnounceReadout() {
+    if (!ReadoutShown() || ReadoutText() == announced_) return;
+    announced_ = ReadoutText();
+    Announce(this, announced_);
+}
+
 void Chart::HideReadout() {
     if (!readout_->visible()) return;
     readout_->setVisible(false);
     for (QCPItemTracer* mark : marks_) mark->setVisible(false);
+    announced_.clear();
     layer(QStringLiteral("overlay"))->replot();
     // The description is the lines' counts again.
     QAccessibleEvent description(this, QAccessible::DescriptionChanged);

@@ -107,7 +107,10 @@ void Chart::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     QCustomPlot::mouseMoveEvent(event);
-    if (event->buttons() == Qt::NoButton && !menu_->isVisible()) ShowReadout(event->pos());
+    if (event->buttons() == Qt::NoButton && !menu_->isVisible()) {
+        ShowReadout(event->pos());
+        AnnounceReadout();
+    }
 }
 
 void Chart::mouseReleaseEvent(QMouseEvent* event) {
@@ -121,6 +124,7 @@ void Chart::mouseReleaseEvent(QMouseEvent* event) {
             yAxis->setRange(panY_);
             replot(rpQueuedReplot);
             ShowReadout(event->pos());
+            AnnounceReadout();
             menu_->popup(mapToGlobal(event->pos()));
         }
         return;

@@ -18,6 +18,8 @@ add_library(platform_qt STATIC
   Background.cpp
   KeptInput.cpp
   Accessible.cpp
+  FieldAccessible.cpp
+  DesktopKeys.cpp
   WholeFile.cpp
   Termination.cpp
   PointsExport.cpp

@@ -231,6 +231,8 @@ void TForm1::Button2Click() {
     const Extended I = work.Run([&] { return GaussIntegral(M, Function.Kernels(), A, B); });
     Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
     Label5->adjustSize();
+    // The result is heard as it appears: the focus stays on the button.
+    Announce(Label5, Label5->text());
 }
 
 void TForm1::ConvergenceItemClick() {

@@ -5,6 +5,10 @@ Starts the program, runs "Аппроксимировать" through the button's
 then opens the chart's menu, the field A's menu and the result label's menu
 with a right click (xdotool), reads every menu's items by name, activates one
 item of each through AT-SPI, and reads the chart's readout as the mouse moves.
+Also what Orca needs to speak: the fields' text in one run of attributes,
+the status line's notifications (the readout, the integral), the chart's
+menu from F10 and a field's from Shift+F10 opening on a current item without
+the window told active, and the close button's name and key.
 Run in a session of its own: X with a window manager and a session bus
 (ScreenReader.sh). Exits 77 where AT-SPI's Python binding is missing."""
 import os
@@ -35,12 +39,20 @@ def check(ok, what):
 # children (Qt leaves popups out), a screen reader learns of it by the event
 # that it shows.
 shown_menus = []
+# What the window's status line said (a notification shows, which Orca
+# speaks whatever has the focus), and the frames told active.
+said = []
+activated = []
 
 
 def on_event(event):
     try:
         if event.type.startswith("object:state-changed:showing") and event.detail1 == 1:
             shown_menus.append(event.source)
+            if event.source.get_role() == Atspi.Role.NOTIFICATION:
+                said.append(event.source.get_name())
+        if event.type.startswith("window:activate"):
+            activated.append(event.source.get_role())
     except Exception:  # an object gone while it was read
         pass
 
@@ -143,6 +155,7 @@ def closed(menu, what, by_itself=True):
 
 listener = Atspi.EventListener.new(on_event)
 listener.register("object:state-changed:showing")
+listener.register("window:activate")
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
 window = subprocess.Popen([program], env=env)
 try:
@@ -173,10 +186,50 @@ try:
         if menu is not None:
             closed(menu, "the chart's menu again", by_itself=False)
 
+    # The chart's menu from F10: its first item current, the frame not told
+    # active as the menu takes the keyboard; Right moves the readout, said.
+    activated.clear()
+    shown_menus.clear()
+    xdo("key", "F10")
+    menu = wait_for(lambda: next((m for m in shown_menus if m.get_role() == Atspi.Role.POPUP_MENU), None))
+    if check(menu is not None, "F10: the chart's menu shows"):
+        current = wait_for(lambda: next((menu.get_child_at_index(i) for i in range(menu.get_child_count())
+                                         if menu.get_child_at_index(i).get_state_set().contains(
+                                             Atspi.StateType.FOCUSED)), None), 5)
+        check(current is not None, "F10: an item is current: " + str(current and current.get_name()))
+        del said[:]
+        xdo("key", "Right")
+        check(wait_for(lambda: said and said[-1] == chart.get_description(), 5) is not None,
+              "F10, Right: the readout is said: " + repr(said[-1:]))
+        check(Atspi.Role.FRAME not in activated, "F10: the frame is not told active")
+        closed(menu, "F10's menu", by_itself=False)
+
     # The field A's menu: Qt's own items, in Russian; "Выделить всё" selects the text.
     edit = [node for node in walk(frame) if node.get_role() == Atspi.Role.TEXT]
     check(len(edit) >= 4, "four fields")
     field = min(edit, key=lambda node: (center(node)[1], center(node)[0])) if edit else None
+    if field is not None:
+        # Read as Orca reads it: from the runs of attributes.
+        value = field.get_text(0, field.get_character_count())
+        attributes, start, end = field.get_attribute_run(0, False)
+        check(value != "" and (start, end) == (0, len(value)), "field A's text is one run: %r %d-%d" % (value, start, end))
+        # Shift+F10 opens its menu on a current item.
+        x, y = center(field)
+        xdo("mousemove", "--sync", x, y, "click", "1")
+        shown_menus.clear()
+        xdo("key", "shift+F10")
+        menu = wait_for(lambda: next((m for m in shown_menus if m.get_role() == Atspi.Role.POPUP_MENU), None))
+        if check(menu is not None, "Shift+F10: the field's menu shows"):
+            current = wait_for(lambda: next((menu.get_child_at_index(i) for i in range(menu.get_child_count())
+                                             if menu.get_child_at_index(i).get_state_set().contains(
+                                                 Atspi.StateType.FOCUSED)), None), 5)
+            check(current is not None, "Shift+F10: an item is current: " + str(current and current.get_name()))
+            closed(menu, "Shift+F10's menu", by_itself=False)
+
+    # The close button: named by the text it shows, its letter its key.
+    close = find(frame, Atspi.Role.PUSH_BUTTON, "Close")
+    if check(close is not None, "the close button is named Close"):
+        check("Alt+C" in (close.get_key_binding(0) or ""), "Close's key: " + repr(close.get_key_binding(0)))
     if field is not None:
         field.set_caret_offset(0)
         menu, items = open_menu(field, "the field's menu")
@@ -193,6 +246,8 @@ try:
     check(integral is not None and integral.do_action(0), "«Вычислить интеграл» pressed")
     label = wait_for(lambda: next((node for node in walk(frame) if node.get_role() == Atspi.Role.LABEL
                                    and (node.get_name() or "").startswith("Интеграл")), None))
+    check(wait_for(lambda: any(text.startswith("Интеграл=") for text in said)) is not None,
+          "the integral is said: " + repr(said[-1:]))
     if check(label is not None, "the result label"):
         menu, items = open_menu(label, "the result label's menu")
         if activate(items, "Сходимость…", "the result label's menu"):
@@ -218,6 +273,8 @@ try:
         value = chart.get_current_value()
         print("     readout at %d,%d: %r, value %r" % (x, y, text, value), flush=True)
         check(bool(got), "the readout is the chart's description at %d %%" % (share * 100))
+        check(wait_for(lambda: said and said[-1] == text, 5) is not None,
+              "the readout is said at %d %%" % (share * 100))
         texts.append(text)
         values.append(value)
     check(None not in values and values == sorted(values) and len(set(values)) == 3,
