@@ -105,8 +105,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     connect(CloseWindowButton, &QPushButton::clicked, this, &QWidget::close);
 
     ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
-                                .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
-                                .arg(M_));
+                                .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_))));
 }
 
 void TConvergenceForm::ComputeRows() {
@@ -147,14 +146,13 @@ void TConvergenceForm::ComputeRows() {
         }
         StatusLabel->setText(QStringLiteral("Готово."));
     } catch (const ECancelled&) {
-        StatusLabel->setText(QStringLiteral("Прервано: строк %1 из %2.").arg(rows_.size()).arg(steps.size()));
+        StatusLabel->setText(QStringLiteral("Прервано: строк %1 из %2.").arg(CountText(rows_.size()), CountText(steps.size())));
     }
 }
 
 void TConvergenceForm::ShowReference(const QString& fault) {
     QString text = QStringLiteral("A = %1; B = %2; M = %3\n")
-                       .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
-                       .arg(M_);
+                       .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_)));
     if (HoldsZero(A_, B_)) {
         text += QStringLiteral("Отрезок [A, B] содержит 0, где у f полюс: интеграл не существует, "
                                "и истинной погрешности нет.");
@@ -167,7 +165,7 @@ void TConvergenceForm::ShowReference(const QString& fault) {
         text += QStringLiteral("I* = %1, оценка его погрешности %2 (адаптивная формула Гаусса–Кронрода 7–15, "
                                "отрезков: %3)")
                     .arg(Text(ShortestText(reference_->value)), Text(RoundedText(reference_->error, 3)))
-                    .arg(reference_->intervals);
+                    .arg(CountText(uint64_t(reference_->intervals)));
         if (!reference_->converged) {
             text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
                                    "не показана");
