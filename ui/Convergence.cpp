@@ -20,6 +20,7 @@
 #include "platform/TextConvert.h"
 #include "platform/BoxText.h"
 #include "platform/NumberText.h"
+#include "ui/Help.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -77,6 +78,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, Extended A, Extended B, int M
     : QWidget(owner, Qt::Window), A_(A), B_(B), M_(M) {
     AccessibleAsWindow(staticMetaObject);
     setupUi(this);
+    InstallHelpKey(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The fields it was opened for stay what the window shows.
     setWindowModality(Qt::WindowModal);

@@ -4,7 +4,7 @@
 #   installed.sh tree PREFIX BUILD_DIR CMAKE    install into PREFIX and check every file
 #   installed.sh files PREFIX                   check every file installed under PREFIX
 #   installed.sh starts-offscreen PREFIX [DIR]  the executable starts and keeps running
-#   installed.sh starts-x11 PREFIX [DIR]        on a virtual X display the window appears and Alt+C closes it
+#   installed.sh starts-x11 PREFIX [DIR]        on a virtual X display the window appears, F1 opens the guide, Alt+C closes both
 #   installed.sh deb FILE                       the Debian package carries its dependencies and a stripped executable
 # The program starts from DIR, or from an empty folder of its own.
 set -uo pipefail
@@ -36,6 +36,7 @@ files() {
     share/doc/newton-gauss/LICENSE
     share/doc/newton-gauss/copyright
     share/doc/newton-gauss/changelog.gz
+    share/doc/newton-gauss/guide.ru.html
     share/doc/newton-gauss/docs/screenshot.png
   )
   for size in "${icon_sizes[@]}"; do files+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
@@ -102,6 +103,13 @@ x11_session() {
   [[ -n "$win" ]] || { kill "$pid" 2>/dev/null; cat "$log"; fail "the window Form1 did not appear"; }
   local class; class=$(xprop -id "$win" WM_CLASS 2>/dev/null)
   echo "window $win: $class"
+  # F1 opens the guide in a window of its own; it must not keep the program
+  # running once the main window closes.
+  xdotool windowfocus --sync "$win" key --clearmodifiers F1
+  local help
+  help=$(timeout 30 xdotool search --sync --onlyvisible --name '^Справка$' | head -n1)
+  [[ -n "$help" ]] || { kill "$pid" 2>/dev/null; cat "$log"; fail "F1 did not open the window Справка"; }
+  echo "F1 opened the guide, window $help"
   xdotool windowfocus --sync "$win" key --clearmodifiers alt+c
   local rc waited=0
   while kill -0 "$pid" 2>/dev/null && (( waited < 100 )); do sleep 0.1; waited=$((waited + 1)); done
