@@ -3,6 +3,7 @@
 # autopkgtest (debian/tests/, PREFIX /usr) and by scripts/package:
 #   installed.sh tree PREFIX BUILD_DIR CMAKE    install into PREFIX and check every file
 #   installed.sh files PREFIX                   check every file installed under PREFIX
+#   installed.sh manpages PREFIX                the English and the Russian manual page format without a warning
 #   installed.sh starts-offscreen PREFIX [DIR]  the executable starts and keeps running
 #   installed.sh starts-x11 PREFIX [DIR]        on a virtual X display the window appears, F1 opens the guide, Alt+C closes both
 #   installed.sh deb FILE                       the Debian package carries its dependencies and a stripped executable
@@ -32,6 +33,7 @@ files() {
     share/metainfo/$app_id.metainfo.xml
     share/icons/hicolor/scalable/apps/$app_id.svg
     share/man/man1/newton-gauss.1.gz
+    share/man/ru/man1/newton-gauss.1.gz
     share/doc/newton-gauss/README.md
     share/doc/newton-gauss/LICENSE
     share/doc/newton-gauss/copyright
@@ -57,8 +59,29 @@ files() {
   grep -q '^Name\[ru\]=' "$desktop" && grep -q '^Comment\[ru\]=' "$desktop" || fail "no Russian name or comment"
   # The README's picture resolves beside the installed README.
   grep -q '(docs/screenshot.png)' "$prefix/share/doc/newton-gauss/README.md" || fail "README no longer shows docs/screenshot.png"
-  gzip -t "$prefix/share/man/man1/newton-gauss.1.gz" "$prefix/share/doc/newton-gauss/changelog.gz" || fail "a .gz is broken"
+  gzip -t "$prefix/share/man/man1/newton-gauss.1.gz" "$prefix/share/man/ru/man1/newton-gauss.1.gz" "$prefix/share/doc/newton-gauss/changelog.gz" || fail "a .gz is broken"
   echo "installed under $prefix: ${#files[@]} files"
+}
+
+# The manual pages, English and Russian: the formatter has no warning, the
+# NAME line parses for whatis, and each says what it should in its language.
+manpages() {
+  local prefix=$1 page warnings lang text
+  for lang in en ru; do
+    page=$prefix/share/man/man1/newton-gauss.1.gz
+    [[ $lang == ru ]] && page=$prefix/share/man/ru/man1/newton-gauss.1.gz
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+    [[ -z "$warnings" ]] || fail "man --warnings on $page: $warnings"
+    lexgrog "$page" >/dev/null || fail "no whatis entry in $page"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1)
+    if [[ $lang == en ]]; then
+      grep -q 'NEWTON_GAUSS_THREADS' <<<"$text" && grep -q '^EXIT STATUS' <<<"$text" || fail "$page lacks its environment or exit status"
+    else
+      grep -q '^ИМЯ' <<<"$text" && grep -q 'NEWTON_GAUSS_THREADS' <<<"$text" && grep -q '^КОД ВОЗВРАТА' <<<"$text" ||
+        fail "$page is not the Russian page"
+    fi
+  done
+  echo "manual pages under $prefix: en and ru, no warnings"
 }
 
 # Runs the installed executable from $start_dir, or else from an empty folder
@@ -157,9 +180,10 @@ esac
 case "${1:-}" in
   tree) shift; tree "$@" ;;
   files) shift; files "$@" ;;
+  manpages) shift; manpages "$@" ;;
   starts-offscreen) shift; starts_offscreen "$@" ;;
   starts-x11) shift; starts_x11 "$@" ;;
   x11-session) shift; x11_session "$@" ;;
   deb) shift; deb "$@" ;;
-  *) echo "usage: $0 tree|files|starts-offscreen|starts-x11|deb ..." >&2; exit 2 ;;
+  *) echo "usage: $0 tree|files|manpages|starts-offscreen|starts-x11|deb ..." >&2; exit 2 ;;
 esac
