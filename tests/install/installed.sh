@@ -166,6 +166,11 @@ deb() {
   done
   local stage; stage=$(mktemp -d)
   dpkg-deb -x "$deb" "$stage"
+  # The pages and the guide the package adds to what the executable carries.
+  local doc
+  for doc in usr/share/man/man1/newton-gauss.1.gz usr/share/man/ru/man1/newton-gauss.1.gz usr/share/doc/newton-gauss/guide.ru.html; do
+    [[ -s "$stage/$doc" ]] || { rm -rf "$stage"; fail "the package lacks /$doc"; }
+  done
   file "$stage/usr/bin/newton-gauss" | grep -q ', stripped' || { rm -rf "$stage"; fail "the packaged executable is not stripped"; }
   # Installed-Size covers at least the bytes of the files.
   local bytes; bytes=$(find "$stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
