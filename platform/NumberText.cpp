@@ -113,6 +113,27 @@ std::string FixedText(Extended value) {
 
 std::string ShortestText(Extended value) { return ExtendedChars(value); }
 
+std::string PlainText(Extended value) {
+    if (!std::isfinite(value)) return ShortestText(value);
+    char text[kMaxNumberChars];
+    fenv_t saved;
+    fegetenv(&saved);
+    const std::to_chars_result fixed = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    fesetenv(&saved);
+    if (fixed.ec == std::errc()) {
+        std::string out(text, fixed.ptr);
+        const size_t point = out.find('.');
+        if (point != std::string::npos) out[point] = DecimalSeparator();
+        return out;
+    }
+    // "1.5e-30" as ScientificText writes it: a capital E, the sign, no leading zeros.
+    std::string m = ExtendedChars(value, std::chars_format::scientific);
+    const size_t e = m.find('e');
+    std::string exponent = m.substr(e + 2);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return m.substr(0, e) + 'E' + m[e + 1] + exponent;
+}
+
 std::string RoundedText(Extended value, int digits) {
     return digits ? ExtendedChars(value, std::chars_format::general, digits) : ExtendedChars(value);
 }

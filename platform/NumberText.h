@@ -23,6 +23,11 @@ std::string FixedText(Extended value);
 // The fewest digits that read back to the same extended value, with the
 // decimal separator ("6.1184458926277676696", "1.25e-15").
 std::string ShortestText(Extended value);
+// The same digits as a person types them, without an exponent where that
+// takes at most kMaxNumberChars characters ("-1000000", "0.000125"), else
+// in the form of ScientificText ("1.5E-30", "1E+30"): the interval's ends
+// in a window's header.
+std::string PlainText(Extended value);
 // `digits` significant digits, fixed or scientific by size ("5.38", "1.3e-15").
 std::string RoundedText(Extended value, int digits);
 

@@ -24,6 +24,7 @@ add_library(platform_qt STATIC
   Termination.cpp
   PointsExport.cpp
   Clipboard.cpp
+  HelpWindow.cpp
   QtInternals.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)

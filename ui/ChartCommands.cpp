@@ -2,7 +2,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLocale>
 
 #include "platform/Application.h"
 #include "platform/Background.h"
@@ -64,14 +63,13 @@ void CopyChartPoints(Chart* chart) {
     const TextTable table = chart->PointsTable(Chart::PointsForm::Spreadsheet);
     if (table.Rows() + 1 > kSheetRows) {
         // The header row counts: the points alone may just fit a sheet.
-        const QLocale russian(QLocale::Russian);
         const qulonglong lines = qulonglong(table.Rows()) + 1;
         const int answer = AskQuestion(
             QStringLiteral("Точек на графике: %1, вместе со строкой заголовка это %2 %3. "
                            "Лист электронной таблицы вмещает не больше %4 строк. Сохранить точки в файл?")
-                .arg(russian.toString(qulonglong(table.Rows())), russian.toString(lines),
+                .arg(CountText(table.Rows()), CountText(lines),
                      Plural(lines, QStringLiteral("строка"), QStringLiteral("строки"), QStringLiteral("строк")),
-                     russian.toString(qulonglong(kSheetRows))),
+                     CountText(kSheetRows)),
             {QStringLiteral("Сохранить точки…"), QStringLiteral("Копировать"), QStringLiteral("Отмена")});
         if (answer == 0) AskAndSavePoints(chart);
         if (answer != 1) return;

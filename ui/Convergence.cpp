@@ -19,6 +19,7 @@
 #include "platform/TextConvert.h"
 #include "platform/BoxText.h"
 #include "platform/NumberText.h"
+#include "ui/Help.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -76,6 +77,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     : QWidget(owner, Qt::Window), f_(f), A_(A), B_(B), M_(M) {
     AccessibleAsWindow(staticMetaObject);
     setupUi(this);
+    InstallHelpKey(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The fields it was opened for stay what the window shows.
     setWindowModality(Qt::WindowModal);
@@ -104,8 +106,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     connect(CloseWindowButton, &QPushButton::clicked, this, &QWidget::close);
 
     ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
-                                .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
-                                .arg(M_));
+                                .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_))));
 }
 
 void TConvergenceForm::ComputeRows() {
@@ -146,18 +147,17 @@ void TConvergenceForm::ComputeRows() {
         }
         StatusLabel->setText(QStringLiteral("Готово."));
     } catch (const ECancelled&) {
-        StatusLabel->setText(QStringLiteral("Прервано: строк %1 из %2.").arg(rows_.size()).arg(steps.size()));
+        StatusLabel->setText(QStringLiteral("Прервано: строк %1 из %2.").arg(CountText(rows_.size()), CountText(steps.size())));
     }
 }
 
 void TConvergenceForm::ShowReference(const QString& fault) {
     QString text = QStringLiteral("A = %1; B = %2; M = %3\n")
-                       .arg(Text(ShortestText(A_)), Text(ShortestText(B_)))
-                       .arg(M_);
+                       .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_)));
     if (const Extended* pole = f_.PoleIn(A_, B_)) {
         text += QStringLiteral("Отрезок [A, B] содержит %1, где у f полюс: интеграл не существует, "
                                "и истинной погрешности нет.")
-                    .arg(Text(ShortestText(*pole)));
+                    .arg(Text(PlainText(*pole)));
         HideTrueErrors(Table, ErrorPlot);
     } else if (!reference_) {
         text += QStringLiteral("I* не вычислен: ") + fault;
@@ -167,7 +167,7 @@ void TConvergenceForm::ShowReference(const QString& fault) {
         text += QStringLiteral("I* = %1, оценка его погрешности %2 (адаптивная формула Гаусса–Кронрода 7–15, "
                                "отрезков: %3)")
                     .arg(Text(ShortestText(reference_->value)), Text(RoundedText(reference_->error, 3)))
-                    .arg(reference_->intervals);
+                    .arg(CountText(uint64_t(reference_->intervals)));
         if (!reference_->converged) {
             text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
                                    "не показана");

@@ -8,6 +8,7 @@
 #include "platform/BoxText.h"
 #include "platform/Clipboard.h"
 #include "platform/NumberText.h"
+#include "ui/Help.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ QStringList Headers(int n) {
 TDividedDifferences::TDividedDifferences(QWidget* parent) : QWidget(parent, Qt::Window) {
     AccessibleAsWindow(staticMetaObject);
     setupUi(this);
+    InstallHelpKey(this);
     connect(CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
     new QShortcut(QKeySequence::Copy, Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
 }

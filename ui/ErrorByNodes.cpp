@@ -14,6 +14,7 @@
 #include "ui/ErrorLine.h"
 #include "platform/BoxText.h"
 #include "platform/NumberText.h"
+#include "ui/Help.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -26,6 +27,7 @@ QString Exact(double value) { return QString::fromStdString(ShortestDoubleText(v
 TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     AccessibleAsWindow(staticMetaObject);
     setupUi(this);
+    InstallHelpKey(this);
     AddChartCommands(Chart1);
 
     Chart1->xAxis->setLabel(QStringLiteral("n"));

@@ -5,6 +5,7 @@
 
 #include "platform/NumberText.h"
 #include "ui/Functions.h"
+#include "ui/Help.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ QString IntervalText(const LessonFunction& entry) {
 
 TFunctionDialog::TFunctionDialog(QWidget* parent, const StudiedFunction& current) : QDialog(parent) {
     setupUi(this);
+    InstallHelpKey(this);
     Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
     const std::vector<LessonFunction>& entries = LessonFunctions();

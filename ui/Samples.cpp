@@ -145,7 +145,7 @@ void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t 
 // "Остановится на N точках: не хватит памяти".
 QString StopsShort(uint64_t count) {
     return QStringLiteral("Остановится на %1 %2: не хватит памяти")
-        .arg(count)
+        .arg(CountText(count))
         .arg(Plural(count, QStringLiteral("точке"), QStringLiteral("точках"), QStringLiteral("точках")));
 }
 

@@ -11,6 +11,12 @@
 // 22 to 24 ...; `many` for the rest, 11 to 14 included.
 QString Plural(uint64_t count, const QString& one, const QString& few, const QString& many);
 
+// A count in a text: its digits grouped in threes, as Russian writes them
+// ("10 000 001", with no-break spaces). Every count the windows write in a
+// sentence or a header goes through it; table cells and copied tables keep
+// plain digits for the spreadsheets.
+QString CountText(uint64_t count);
+
 // "N точка", "N точки", "N точек".
 QString PointsCount(uint64_t count);
 

@@ -27,6 +27,7 @@
 #include "ui/Samples.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
+#include "ui/Help.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -76,6 +77,7 @@ struct LegendUpdate {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     AccessibleAsWindow(staticMetaObject);
     setupUi(this);
+    InstallHelpKey(this);
     PlaceWindow(this, QRect(191, 148, 830, 576));
     AddChartCommands(Chart1);
 

@@ -14,7 +14,9 @@ changelog=$(sed -n '1s/^newton-gauss (\([^)]*\)).*/\1/p' "$src/debian/changelog"
 [[ $changelog == "$version" ]] || fail "debian/changelog is at '$changelog', the CMake project at $version"
 metainfo=$(grep -o '<release version="[^"]*"' "$src/dist/org.example.NewtonGauss.metainfo.xml.in" | head -n1 | cut -d'"' -f2)
 [[ $metainfo == "$version" ]] || fail "the AppStream data's newest release is '$metainfo', the CMake project is at $version"
-grep -q "^\.TH .* \"newton-gauss $version\"" "$src/dist/newton-gauss.1" || fail "the manual page does not name newton-gauss $version"
+for page in newton-gauss.1 newton-gauss.ru.1; do
+  grep -q "^\.TH .* \"newton-gauss $version\"" "$src/dist/$page" || fail "the manual page $page does not name newton-gauss $version"
+done
 
 # Build-Depends as names, one a line: the field's lines up to the next field,
 # without versions, build profiles and comments.

@@ -3,8 +3,9 @@
 # autopkgtest (debian/tests/, PREFIX /usr) and by scripts/package:
 #   installed.sh tree PREFIX BUILD_DIR CMAKE    install into PREFIX and check every file
 #   installed.sh files PREFIX                   check every file installed under PREFIX
+#   installed.sh manpages PREFIX                the English and the Russian manual page format without a warning
 #   installed.sh starts-offscreen PREFIX [DIR]  the executable starts and keeps running
-#   installed.sh starts-x11 PREFIX [DIR]        on a virtual X display the window appears and Alt+C closes it
+#   installed.sh starts-x11 PREFIX [DIR]        on a virtual X display the window appears, F1 opens the guide, Alt+C closes both
 #   installed.sh deb FILE                       the Debian package carries its dependencies and a stripped executable
 # The program starts from DIR, or from an empty folder of its own.
 set -uo pipefail
@@ -32,10 +33,12 @@ files() {
     share/metainfo/$app_id.metainfo.xml
     share/icons/hicolor/scalable/apps/$app_id.svg
     share/man/man1/newton-gauss.1.gz
+    share/man/ru/man1/newton-gauss.1.gz
     share/doc/newton-gauss/README.md
     share/doc/newton-gauss/LICENSE
     share/doc/newton-gauss/copyright
     share/doc/newton-gauss/changelog.gz
+    share/doc/newton-gauss/guide.ru.html
     share/doc/newton-gauss/docs/screenshot.png
   )
   for size in "${icon_sizes[@]}"; do files+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
@@ -56,8 +59,29 @@ files() {
   grep -q '^Name\[ru\]=' "$desktop" && grep -q '^Comment\[ru\]=' "$desktop" || fail "no Russian name or comment"
   # The README's picture resolves beside the installed README.
   grep -q '(docs/screenshot.png)' "$prefix/share/doc/newton-gauss/README.md" || fail "README no longer shows docs/screenshot.png"
-  gzip -t "$prefix/share/man/man1/newton-gauss.1.gz" "$prefix/share/doc/newton-gauss/changelog.gz" || fail "a .gz is broken"
+  gzip -t "$prefix/share/man/man1/newton-gauss.1.gz" "$prefix/share/man/ru/man1/newton-gauss.1.gz" "$prefix/share/doc/newton-gauss/changelog.gz" || fail "a .gz is broken"
   echo "installed under $prefix: ${#files[@]} files"
+}
+
+# The manual pages, English and Russian: the formatter has no warning, the
+# NAME line parses for whatis, and each says what it should in its language.
+manpages() {
+  local prefix=$1 page warnings lang text
+  for lang in en ru; do
+    page=$prefix/share/man/man1/newton-gauss.1.gz
+    [[ $lang == ru ]] && page=$prefix/share/man/ru/man1/newton-gauss.1.gz
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+    [[ -z "$warnings" ]] || fail "man --warnings on $page: $warnings"
+    lexgrog "$page" >/dev/null || fail "no whatis entry in $page"
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>&1)
+    if [[ $lang == en ]]; then
+      grep -q 'NEWTON_GAUSS_THREADS' <<<"$text" && grep -q '^EXIT STATUS' <<<"$text" || fail "$page lacks its environment or exit status"
+    else
+      grep -q '^ИМЯ' <<<"$text" && grep -q 'NEWTON_GAUSS_THREADS' <<<"$text" && grep -q '^КОД ВОЗВРАТА' <<<"$text" ||
+        fail "$page is not the Russian page"
+    fi
+  done
+  echo "manual pages under $prefix: en and ru, no warnings"
 }
 
 # Runs the installed executable from $start_dir, or else from an empty folder
@@ -102,6 +126,13 @@ x11_session() {
   [[ -n "$win" ]] || { kill "$pid" 2>/dev/null; cat "$log"; fail "the window Form1 did not appear"; }
   local class; class=$(xprop -id "$win" WM_CLASS 2>/dev/null)
   echo "window $win: $class"
+  # F1 opens the guide in a window of its own; it must not keep the program
+  # running once the main window closes.
+  xdotool windowfocus --sync "$win" key --clearmodifiers F1
+  local help
+  help=$(timeout 30 xdotool search --sync --onlyvisible --name '^Справка$' | head -n1)
+  [[ -n "$help" ]] || { kill "$pid" 2>/dev/null; cat "$log"; fail "F1 did not open the window Справка"; }
+  echo "F1 opened the guide, window $help"
   xdotool windowfocus --sync "$win" key --clearmodifiers alt+c
   local rc waited=0
   while kill -0 "$pid" 2>/dev/null && (( waited < 100 )); do sleep 0.1; waited=$((waited + 1)); done
@@ -135,6 +166,11 @@ deb() {
   done
   local stage; stage=$(mktemp -d)
   dpkg-deb -x "$deb" "$stage"
+  # The pages and the guide the package adds to what the executable carries.
+  local doc
+  for doc in usr/share/man/man1/newton-gauss.1.gz usr/share/man/ru/man1/newton-gauss.1.gz usr/share/doc/newton-gauss/guide.ru.html; do
+    [[ -s "$stage/$doc" ]] || { rm -rf "$stage"; fail "the package lacks /$doc"; }
+  done
   file "$stage/usr/bin/newton-gauss" | grep -q ', stripped' || { rm -rf "$stage"; fail "the packaged executable is not stripped"; }
   # Installed-Size covers at least the bytes of the files.
   local bytes; bytes=$(find "$stage" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
@@ -149,9 +185,10 @@ esac
 case "${1:-}" in
   tree) shift; tree "$@" ;;
   files) shift; files "$@" ;;
+  manpages) shift; manpages "$@" ;;
   starts-offscreen) shift; starts_offscreen "$@" ;;
   starts-x11) shift; starts_x11 "$@" ;;
   x11-session) shift; x11_session "$@" ;;
   deb) shift; deb "$@" ;;
-  *) echo "usage: $0 tree|files|starts-offscreen|starts-x11|deb ..." >&2; exit 2 ;;
+  *) echo "usage: $0 tree|files|manpages|starts-offscreen|starts-x11|deb ..." >&2; exit 2 ;;
 esac

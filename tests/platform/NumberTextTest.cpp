@@ -45,4 +45,38 @@ TEST(RoundedText, SignificantDigitsWithTheSeparator) {
     EXPECT_EQ(RoundedText(11.5L, 3), "11,5");
 }
 
+// The interval's ends in a header: as typed, the regional separator, an
+// exponent only where the digits would not fit, and the digits read back.
+struct PlainCase {
+    Extended value;
+    const char* comma;  // under the decimal comma
+};
+
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.comma; }
+
+class PlainTextCase : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainTextCase, WritesTheValueAsTyped) {
+    const PlainCase& c = GetParam();
+    SeparatorGuard comma(',');
+    const std::string text = PlainText(c.value);
+    EXPECT_EQ(text, c.comma);
+    EXPECT_TRUE(SameBits(StrToFloat(text), c.value)) << text;
+    EXPECT_EQ(StatusWord() & 0x0D, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlainTextCase,
+                         testing::Values(PlainCase{4, "4"}, PlainCase{-1000000, "-1000000"},
+                                         PlainCase{-2.5L, "-2,5"}, PlainCase{0.000125L, "0,000125"},
+                                         PlainCase{0, "0"}, PlainCase{0.1L, "0,1"},
+                                         PlainCase{1e20L, "100000000000000000000"},
+                                         PlainCase{1e30L, "1E+30"}, PlainCase{-1.5e-30L, "-1,5E-30"},
+                                         PlainCase{2147483647, "2147483647"}));
+
+TEST(PlainText, TheSeparatorInForce) {
+    SeparatorGuard point('.');
+    EXPECT_EQ(PlainText(-2.5L), "-2.5");
+    EXPECT_EQ(PlainText(-1.5e-30L), "-1.5E-30");
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
+#include "ui/Texts.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 
@@ -247,15 +248,23 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<bool>("converges");
         QTest::addColumn<double>("exact");
-        QTest::newRow("[-1e4, -1]") << "-10000" << true << 1.0424482019892518957;
-        QTest::newRow("[-1e6, -1]") << "-1000000" << false << -0.28471657305669995382;
+        // The header writes the ends as typed and counts grouped.
+        QTest::addColumn<QString>("header");
+        QTest::newRow("[-1e4, -1]") << "-10000" << true << 1.0424482019892518957 << "A = -10000; B = -1; M = 100";
+        QTest::newRow("[-1e6, -1]") << "-1000000" << false << -0.28471657305669995382
+                                    << "A = -1000000; B = -1; M = 100";
     }
     void referenceFarFromZero() {
         QFETCH(QString, a);
         QFETCH(bool, converges);
         QFETCH(double, exact);
+        QFETCH(QString, header);
         TConvergenceForm* w = Converge(a, "-1", "100");
         QVERIFY(w);
+        QCOMPARE(Reference(w).section(u'\n', 0, 0), header);
+        const QString intervals = CountText(uint64_t(w->Reference()->intervals));
+        QVERIFY2(Reference(w).contains(QStringLiteral("отрезков: ") + intervals), qPrintable(Reference(w)));
+        QVERIFY(intervals.contains(QChar(0xA0)));
         QCOMPARE(rec->boxes.size(), size_t(0));
         QVERIFY(w->Reference());
         QCOMPARE(w->Reference()->converged, converges);

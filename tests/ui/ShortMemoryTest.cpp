@@ -88,7 +88,7 @@ private slots:
     void progressCountsToWhereItStops_data() {
         QTest::addColumn<qulonglong>("fit");  // samples the budget holds; 0: all
         QTest::addColumn<QString>("note");
-        QTest::newRow("stops at the budget") << 3000000ull << QStringLiteral("Остановится на 3000000 точках: не хватит памяти");
+        QTest::newRow("stops at the budget") << 3000000ull << QStringLiteral("Остановится на 3\u00A0000\u00A0000 точках: не хватит памяти");
         QTest::newRow("all points") << 0ull << QString();
     }
     void progressCountsToWhereItStops() {
