@@ -86,11 +86,32 @@ void GiveFocusByMouse(QWidget* control, QPointF pos, Qt::FocusPolicy policy) {
 
 bool KeptInput::Take(QObject* receiver, QEvent* event) {
     RunningCommand* work = command_;
+    const QEvent::Type type = event->type();
+    if (cancelKey_ && !delivering_ &&
+        (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
+        // The key that cancelled the box has done its part: its release and
+        // its repeats, also once the command has ended, go nowhere. A
+        // window system may send a repeat as a release and a press at one
+        // time, both unmarked: a press at a time of its own (or with no
+        // time, as made by the program) is a new one.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != cancelKey_) {
+            if (type == QEvent::KeyPress) cancelKey_ = 0;
+        } else if (type == QEvent::KeyRelease) {
+            cancelKeyUp_ = key->timestamp();
+            cancelKeyIsUp_ = true;
+            return true;
+        } else if (!key->isAutoRepeat() && cancelKeyIsUp_ && (key->timestamp() != cancelKeyUp_ || cancelKeyUp_ == 0)) {
+            if (type == QEvent::KeyPress) cancelKey_ = 0;
+        } else {
+            event->accept();
+            return true;
+        }
+    }
     // Between commands, input for the window of the queued input joins it
     // until it has been handled; what is handled from it goes through.
     if (!work && (queue_.empty() || delivering_)) return false;
     QWidget* window = work ? work->Window() : queue_.back().window.data();
-    const QEvent::Type type = event->type();
     auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
     const QWidget* box = work ? work->Box() : nullptr;
     const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
@@ -110,7 +131,11 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
                 return true;
             }
             if (inBox && CancelsTheBox(key, work->BoxShownFor())) {
-                if (type == QEvent::KeyPress) work->Cancel();
+                if (type == QEvent::KeyPress) {
+                    work->Cancel();
+                    cancelKey_ = key->key();
+                    cancelKeyIsUp_ = false;
+                }
                 return true;
             }
             queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), {}, {}, {}});
@@ -174,11 +199,13 @@ void KeptInput::Replay() {
     while (!queue_.empty() && !command_) {
         // A box that is open takes the input meant for it, and the window the
         // progress box handed the focus back to becomes active a little
-        // later: the queued input waits for its window, within reason.
+        // later: the queued input waits for its window, within reason. A
+        // modal window's own input does not wait for it to close.
         const QWidget* window = queue_.front().window;
+        const QWidget* modal = QApplication::activeModalWidget();
         const bool waitForWindow =
             !queue_.front().call && window && window->isVisible() && QApplication::activeWindow() != window;
-        if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
+        if ((modal && modal != window) || (waitForWindow && ++waits_ < 100)) {
             QTimer::singleShot(10, [] { Instance().Replay(); });
             break;
         }
