@@ -108,14 +108,22 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             return true;
         }
     }
-    // Between commands, input for the window of the queued input joins it
-    // until it has been handled; what is handled from it goes through.
+    // Between commands, input for a window with queued input joins it
+    // until that has been handled; what is handled from it goes through.
     if (!work && (queue_.empty() || delivering_)) return false;
-    QWidget* window = work ? work->Window() : queue_.back().window.data();
     auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
     const QWidget* box = work ? work->Box() : nullptr;
     const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
-    const bool inWindow = window && widget && widget->window() == window;
+    // While a command runs, the input to every window of the program is
+    // kept for that window, as the window's thread would leave it waiting;
+    // the box's and a popup's keys for the command's window.
+    QWidget* own = widget && !inBox ? widget->window() : nullptr;
+    if (own && (own->windowType() == Qt::Popup || own->windowType() == Qt::ToolTip)) own = nullptr;
+    if (own && !work && std::none_of(queue_.begin(), queue_.end(), [own](const Kept& k) { return k.window == own; }))
+        own = nullptr;
+    const bool inWindow = own != nullptr;
+    QWidget* window = own ? own : (work ? work->Window() : nullptr);
+    QWidget* commandWindow = work ? work->Window() : nullptr;
     switch (type) {
         case QEvent::ShortcutOverride:
             // No shortcut fires now; the key is queued instead.
@@ -126,7 +134,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
         case QEvent::KeyRelease: {
             if (!widget || (!work && !inWindow)) return false;
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (work && (inBox || inWindow) && window && IsCloseKey(window, widget, key)) {
+            if (commandWindow && (inBox || own == commandWindow) && IsCloseKey(commandWindow, widget, key)) {
                 if (type == QEvent::KeyPress) work->CancelAndClose();
                 return true;
             }
@@ -155,7 +163,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             else
                 pos = static_cast<QSinglePointEvent*>(event)->position();
             // A click on Close acts at once, as the window's close control does.
-            if (work && qobject_cast<CloseButton*>(widget) && type != QEvent::Wheel) {
+            if (own == commandWindow && qobject_cast<CloseButton*>(widget) && type != QEvent::Wheel) {
                 const auto* mouse = static_cast<QMouseEvent*>(event);
                 if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
                     widget->rect().contains(pos.toPoint()))
@@ -168,18 +176,18 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
         case QEvent::WindowStateChange:
             // Restored from a minimise: the box takes the keyboard again,
             // also once the window manager has activated the window.
-            if (work && widget == window && !(window->windowState() & Qt::WindowMinimized) &&
+            if (work && widget == commandWindow && !(widget->windowState() & Qt::WindowMinimized) &&
                 (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
                 work->SetBoxAwaitsKeyboard(true);
-                QTimer::singleShot(0, window, [this] {
+                QTimer::singleShot(0, widget, [this] {
                     if (command_) command_->ActivateBox();
                 });
             }
             return false;
         case QEvent::WindowActivate:
             if (work && widget == box) work->SetBoxAwaitsKeyboard(false);
-            if (work && widget == window && work->BoxAwaitsKeyboard())
-                QTimer::singleShot(0, window, [this] {
+            if (work && widget == commandWindow && work->BoxAwaitsKeyboard())
+                QTimer::singleShot(0, widget, [this] {
                     if (command_) command_->ActivateBox();
                 });
             return false;
@@ -254,7 +262,8 @@ void KeptInput::Deliver(const Kept& kept) {
         if (kept.context) kept.call();
         return;
     }
-    if (!kept.window) return;
+    // A window closed meanwhile, by input before, takes nothing.
+    if (!kept.window || !kept.window->isVisible()) return;
     const QEvent* event = kept.event.get();
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         DeliverKey(kept.window, *static_cast<const QKeyEvent*>(event));

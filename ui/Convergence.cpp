@@ -251,5 +251,6 @@ void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }
 void ShowConvergence(QWidget* owner, Extended A, Extended B, int M) {
     auto* window = new TConvergenceForm(owner, A, B, M);
     window->show();
+    window->activateWindow();  // it takes the keyboard
     window->ComputeRows();
 }

@@ -200,8 +200,10 @@ void TForm1::ErrorByNodesClick() {
     int n, M;
     if (!ReadApproximateFields(A, B, n, M) || !StepsInRange(M)) return;
     if (!ErrorByNodes) ErrorByNodes = new TErrorByNodes(this);
+    // A window the user opens takes the keyboard.
     ErrorByNodes->show();
     ErrorByNodes->raise();
+    ErrorByNodes->activateWindow();
     ErrorByNodes->Compute(A, B, n, M);
 }
 
@@ -210,6 +212,7 @@ void TForm1::DividedDifferencesClick() {
     DividedDifferences->ShowNodes(NodesX, NodesY, NodesN);
     DividedDifferences->show();
     DividedDifferences->raise();
+    DividedDifferences->activateWindow();
 }
 
 bool TForm1::ReadIntegralFields(Extended& A, Extended& B, int& M) {

@@ -14,6 +14,8 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "platform/KeptInput.h"
 #include "ui/Convergence.h"
+#include "ui/DividedDifferences.h"
+#include "ui/ErrorByNodes.h"
 #include "ui/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
@@ -232,6 +234,41 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 120000);
         QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
         QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+    }
+
+    // A study window opened from the chart menu is the active window: Esc
+    // closes it, and the main window is active again.
+    void studyWindowTakesTheKeyboard_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Разделённые разности") << QStringLiteral("Разделённые разности…");
+        QTest::newRow("Погрешность по числу узлов") << QStringLiteral("Погрешность по числу узлов…");
+    }
+    void studyWindowTakesTheKeyboard() {
+        QFETCH(QString, item);
+        fx->SetFields("4", "7", "6", "100");
+        fx->Button("Button1")->click();
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        QPointer<QWidget> study;
+        Steps steps({
+            {"choose the item", [&] { return fx->Chart1()->MenuItem(item)->trigger(), true; }},
+            {"the window is active",
+             [&] {
+                 QWidget* active = QApplication::activeWindow();
+                 if (!Shown(active) || active == fx->form.get()) return false;
+                 study = active;
+                 return true;
+             }},
+            {"Esc", [&] { return Xdo({"key", "Escape"}); }},
+            {"the window closes", [&] { return !study || !study->isVisible(); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QVERIFY(study == fx->form->DividedDifferences || study == fx->form->ErrorByNodes);
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        delete fx->form->DividedDifferences;
+        fx->form->DividedDifferences = nullptr;
+        delete fx->form->ErrorByNodes;
+        fx->form->ErrorByNodes = nullptr;
     }
 
     // A notice box takes the keyboard; Enter closes it and the focus is back
