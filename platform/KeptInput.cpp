@@ -134,6 +134,19 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
         case QEvent::KeyRelease: {
             if (!widget || (!work && !inWindow)) return false;
             const auto* key = static_cast<QKeyEvent*>(event);
+            // A key held down repeats only while the program listens: its
+            // repeats neither cancel the box nor are kept, or a held Enter
+            // would run its command again and again. Some window systems
+            // mark them; others send a release and a press at one time.
+            const bool repeat = key->isAutoRepeat() || (type == QEvent::KeyPress && key->timestamp() != 0 &&
+                                                        key->key() == lastRelease_.first && key->timestamp() == lastRelease_.second);
+            if (type == QEvent::KeyRelease) lastRelease_ = {key->key(), key->timestamp()};
+            if (work && repeat) {
+                if (!queue_.empty() && queue_.back().event && queue_.back().event->type() == QEvent::KeyRelease &&
+                    static_cast<const QKeyEvent*>(queue_.back().event.get())->key() == key->key())
+                    queue_.pop_back();  // the release that came with it
+                return true;
+            }
             if (commandWindow && (inBox || own == commandWindow) && IsCloseKey(commandWindow, widget, key)) {
                 if (type == QEvent::KeyPress) work->CancelAndClose();
                 return true;

@@ -6,7 +6,8 @@
 // rules of the mouse. Only the progress box takes its own input: Esc, its
 // Cancel button (clicked, or Space or Enter on it) and its close control;
 // the key that cancelled it is spent, its repeats and its release too. A
-// modal window's own kept input is handled while it is open.
+// key's repeats during a command are dropped. A modal window's own kept
+// input is handled while it is open.
 // The window's close control, its Close button and that button's key
 // cancel the command and close the window after it.
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QKeyEvent;
 
@@ -94,4 +96,5 @@ private:
     int cancelKey_ = 0;
     bool cancelKeyIsUp_ = false;
     quint64 cancelKeyUp_ = 0;
+    std::pair<int, quint64> lastRelease_{0, 0};  // key and time, to tell a repeat
 };

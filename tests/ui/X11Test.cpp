@@ -148,29 +148,42 @@ private slots:
 
     // Enter or Space on the box's focused "Отмена", once the box has been
     // seen a while, cancels the command however it was started, and nothing
-    // runs again after it, also when the key is held until it repeats.
+    // runs again after it, also when a key is held until it repeats: the
+    // Enter that started the command, or the key on "Отмена".
     void keyOnTheSettledBoxCancels_data() {
         QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("startHeld");
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("held");
-        QTest::newRow("started by Enter, Enter") << false << QStringLiteral("Return") << false;
-        QTest::newRow("started by Enter, Space") << false << QStringLiteral("space") << false;
-        QTest::newRow("started by Enter, Enter held") << false << QStringLiteral("Return") << true;
-        QTest::newRow("started by Enter, Space held") << false << QStringLiteral("space") << true;
-        QTest::newRow("started by a click, Enter held") << true << QStringLiteral("Return") << true;
+        QTest::newRow("started by Enter, Enter") << false << false << QStringLiteral("Return") << false;
+        QTest::newRow("started by Enter, Space") << false << false << QStringLiteral("space") << false;
+        QTest::newRow("started by Enter held, Enter") << false << true << QStringLiteral("Return") << false;
+        QTest::newRow("started by Enter held, Space") << false << true << QStringLiteral("space") << false;
+        QTest::newRow("started by Enter, Enter held") << false << false << QStringLiteral("Return") << true;
+        QTest::newRow("started by Enter, Space held") << false << false << QStringLiteral("space") << true;
+        QTest::newRow("started by a click, Enter held") << true << false << QStringLiteral("Return") << true;
     }
     void keyOnTheSettledBoxCancels() {
         QFETCH(bool, byClick);
+        QFETCH(bool, startHeld);
         QFETCH(QString, key);
         QFETCH(bool, held);
         fx->SetFields("4", "7", "", "2000000000");
         fx->Button("Button2")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
         const BoxCount boxes;
-        QElapsedTimer seen, ended;
-        std::vector<Steps::Step> list = {
-            {"start Вычислить интеграл",
-             [&] { return byClick ? Click(fx->Button("Button2")) : Xdo({"key", "Return"}); }},
+        QElapsedTimer seen, ended, down;
+        std::vector<Steps::Step> list;
+        if (startHeld) {
+            // Past the server's delay before a key repeats.
+            list.push_back({"hold Enter on Вычислить интеграл", [&] { return down.start(), Xdo({"keydown", "Return"}); }});
+            list.push_back({"Enter is held", [&] { return down.elapsed() > 1500; }});
+            list.push_back({"Enter is let go", [&] { return Xdo({"keyup", "Return"}); }});
+        } else {
+            list.push_back({"start Вычислить интеграл",
+                            [&] { return byClick ? Click(fx->Button("Button2")) : Xdo({"key", "Return"}); }});
+        }
+        list.insert(list.end(), {
             {"the box is the active window",
              [&] {
                  QProgressDialog* box = ProgressBox();
@@ -186,7 +199,7 @@ private slots:
                  ended.start();
                  return true;
              }},
-        };
+        });
         if (held) {
             // Past the server's delay before a key repeats.
             list.push_back({"the key is held", [&] { return ended.elapsed() > 1500; }});
