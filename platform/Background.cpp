@@ -67,6 +67,9 @@ BackgroundWork::~BackgroundWork() {
     WaitForWorker();
     g_running = nullptr;
     KeptInput::Instance().SetCommand(nullptr);
+    // A window the user went to meanwhile stays active.
+    const QWidget* active = QApplication::activeWindow();
+    if (focus_ && active && active != box_.get() && active != window_) focus_->Forget();
     box_.reset();
     focus_.reset();
     // What was queued is handled once the handler has returned and the focus

@@ -86,15 +86,44 @@ void GiveFocusByMouse(QWidget* control, QPointF pos, Qt::FocusPolicy policy) {
 
 bool KeptInput::Take(QObject* receiver, QEvent* event) {
     RunningCommand* work = command_;
-    // Between commands, input for the window of the queued input joins it
-    // until it has been handled; what is handled from it goes through.
-    if (!work && (queue_.empty() || delivering_)) return false;
-    QWidget* window = work ? work->Window() : queue_.back().window.data();
     const QEvent::Type type = event->type();
+    if (cancelKey_ && !delivering_ &&
+        (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
+        // The key that cancelled the box has done its part: its release and
+        // its repeats, also once the command has ended, go nowhere. A
+        // window system may send a repeat as a release and a press at one
+        // time, both unmarked: a press at a time of its own (or with no
+        // time, as made by the program) is a new one.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != cancelKey_) {
+            if (type == QEvent::KeyPress) cancelKey_ = 0;
+        } else if (type == QEvent::KeyRelease) {
+            cancelKeyUp_ = key->timestamp();
+            cancelKeyIsUp_ = true;
+            return true;
+        } else if (!key->isAutoRepeat() && cancelKeyIsUp_ && (key->timestamp() != cancelKeyUp_ || cancelKeyUp_ == 0)) {
+            if (type == QEvent::KeyPress) cancelKey_ = 0;
+        } else {
+            event->accept();
+            return true;
+        }
+    }
+    // Between commands, input for a window with queued input joins it
+    // until that has been handled; what is handled from it goes through.
+    if (!work && (queue_.empty() || delivering_)) return false;
     auto* widget = receiver->isWidgetType() ? static_cast<QWidget*>(receiver) : nullptr;
     const QWidget* box = work ? work->Box() : nullptr;
     const bool inBox = box && widget && (widget == box || box->isAncestorOf(widget));
-    const bool inWindow = window && widget && widget->window() == window;
+    // While a command runs, the input to every window of the program is
+    // kept for that window, as the window's thread would leave it waiting;
+    // the box's and a popup's keys for the command's window.
+    QWidget* own = widget && !inBox ? widget->window() : nullptr;
+    if (own && (own->windowType() == Qt::Popup || own->windowType() == Qt::ToolTip)) own = nullptr;
+    if (own && !work && std::none_of(queue_.begin(), queue_.end(), [own](const Kept& k) { return k.window == own; }))
+        own = nullptr;
+    const bool inWindow = own != nullptr;
+    QWidget* window = own ? own : (work ? work->Window() : nullptr);
+    QWidget* commandWindow = work ? work->Window() : nullptr;
     switch (type) {
         case QEvent::ShortcutOverride:
             // No shortcut fires now; the key is queued instead.
@@ -105,12 +134,29 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
         case QEvent::KeyRelease: {
             if (!widget || (!work && !inWindow)) return false;
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (work && (inBox || inWindow) && window && IsCloseKey(window, widget, key)) {
+            // A key held down repeats only while the program listens: its
+            // repeats neither cancel the box nor are kept, or a held Enter
+            // would run its command again and again. Some window systems
+            // mark them; others send a release and a press at one time.
+            const bool repeat = key->isAutoRepeat() || (type == QEvent::KeyPress && key->timestamp() != 0 &&
+                                                        key->key() == lastRelease_.first && key->timestamp() == lastRelease_.second);
+            if (type == QEvent::KeyRelease) lastRelease_ = {key->key(), key->timestamp()};
+            if (work && repeat) {
+                if (!queue_.empty() && queue_.back().event && queue_.back().event->type() == QEvent::KeyRelease &&
+                    static_cast<const QKeyEvent*>(queue_.back().event.get())->key() == key->key())
+                    queue_.pop_back();  // the release that came with it
+                return true;
+            }
+            if (commandWindow && (inBox || own == commandWindow) && IsCloseKey(commandWindow, widget, key)) {
                 if (type == QEvent::KeyPress) work->CancelAndClose();
                 return true;
             }
             if (inBox && CancelsTheBox(key, work->BoxShownFor())) {
-                if (type == QEvent::KeyPress) work->Cancel();
+                if (type == QEvent::KeyPress) {
+                    work->Cancel();
+                    cancelKey_ = key->key();
+                    cancelKeyIsUp_ = false;
+                }
                 return true;
             }
             queue_.push_back({window, std::unique_ptr<QEvent>(event->clone()), {}, {}, {}});
@@ -130,7 +176,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             else
                 pos = static_cast<QSinglePointEvent*>(event)->position();
             // A click on Close acts at once, as the window's close control does.
-            if (work && qobject_cast<CloseButton*>(widget) && type != QEvent::Wheel) {
+            if (own == commandWindow && qobject_cast<CloseButton*>(widget) && type != QEvent::Wheel) {
                 const auto* mouse = static_cast<QMouseEvent*>(event);
                 if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton &&
                     widget->rect().contains(pos.toPoint()))
@@ -143,18 +189,18 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
         case QEvent::WindowStateChange:
             // Restored from a minimise: the box takes the keyboard again,
             // also once the window manager has activated the window.
-            if (work && widget == window && !(window->windowState() & Qt::WindowMinimized) &&
+            if (work && widget == commandWindow && !(widget->windowState() & Qt::WindowMinimized) &&
                 (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
                 work->SetBoxAwaitsKeyboard(true);
-                QTimer::singleShot(0, window, [this] {
+                QTimer::singleShot(0, widget, [this] {
                     if (command_) command_->ActivateBox();
                 });
             }
             return false;
         case QEvent::WindowActivate:
             if (work && widget == box) work->SetBoxAwaitsKeyboard(false);
-            if (work && widget == window && work->BoxAwaitsKeyboard())
-                QTimer::singleShot(0, window, [this] {
+            if (work && widget == commandWindow && work->BoxAwaitsKeyboard())
+                QTimer::singleShot(0, widget, [this] {
                     if (command_) command_->ActivateBox();
                 });
             return false;
@@ -174,11 +220,13 @@ void KeptInput::Replay() {
     while (!queue_.empty() && !command_) {
         // A box that is open takes the input meant for it, and the window the
         // progress box handed the focus back to becomes active a little
-        // later: the queued input waits for its window, within reason.
+        // later: the queued input waits for its window, within reason. A
+        // modal window's own input does not wait for it to close.
         const QWidget* window = queue_.front().window;
+        const QWidget* modal = QApplication::activeModalWidget();
         const bool waitForWindow =
             !queue_.front().call && window && window->isVisible() && QApplication::activeWindow() != window;
-        if (QApplication::activeModalWidget() || (waitForWindow && ++waits_ < 100)) {
+        if ((modal && modal != window) || (waitForWindow && ++waits_ < 100)) {
             QTimer::singleShot(10, [] { Instance().Replay(); });
             break;
         }
@@ -227,7 +275,8 @@ void KeptInput::Deliver(const Kept& kept) {
         if (kept.context) kept.call();
         return;
     }
-    if (!kept.window) return;
+    // A window closed meanwhile, by input before, takes nothing.
+    if (!kept.window || !kept.window->isVisible()) return;
     const QEvent* event = kept.event.get();
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         DeliverKey(kept.window, *static_cast<const QKeyEvent*>(event));

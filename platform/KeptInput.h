@@ -4,7 +4,10 @@
 // at that moment would be: keys go to the control that then has the focus,
 // clicks and the wheel to the control under their point, with the focus
 // rules of the mouse. Only the progress box takes its own input: Esc, its
-// Cancel button (clicked, or Space or Enter on it) and its close control.
+// Cancel button (clicked, or Space or Enter on it) and its close control;
+// the key that cancelled it is spent, its repeats and its release too. A
+// key's repeats during a command are dropped. A modal window's own kept
+// input is handled while it is open.
 // The window's close control, its Close button and that button's key
 // cancel the command and close the window after it.
 #include <QEvent>
@@ -14,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QKeyEvent;
 
@@ -87,4 +91,10 @@ private:
     bool replaying_ = false, delivering_ = false;
     int waits_ = 0;  // for the window to become active
     int pending_ = 0;  // calls of Later not yet come due
+    // The key that cancelled the box, until it is pressed anew; the time it
+    // was let go.
+    int cancelKey_ = 0;
+    bool cancelKeyIsUp_ = false;
+    quint64 cancelKeyUp_ = 0;
+    std::pair<int, quint64> lastRelease_{0, 0};  // key and time, to tell a repeat
 };

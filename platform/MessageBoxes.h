@@ -17,6 +17,8 @@ public:
     ~FocusReturn();
     FocusReturn(const FocusReturn&) = delete;
     FocusReturn& operator=(const FocusReturn&) = delete;
+    // The user has gone to another window meanwhile: it keeps the keyboard.
+    void Forget() { window_ = nullptr; }
 
 private:
     QPointer<QWidget> window_, focus_;

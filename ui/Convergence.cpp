@@ -251,5 +251,6 @@ void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }
 void ShowConvergence(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M) {
     auto* window = new TConvergenceForm(owner, f, A, B, M);
     window->show();
+    window->activateWindow();  // it takes the keyboard
     window->ComputeRows();
 }

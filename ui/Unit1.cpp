@@ -202,8 +202,10 @@ void TForm1::ErrorByNodesClick() {
     int n, M;
     if (!ReadApproximateFields(A, B, n, M) || !StepsInRange(M)) return;
     if (!ErrorByNodes) ErrorByNodes = new TErrorByNodes(this);
+    // A window the user opens takes the keyboard.
     ErrorByNodes->show();
     ErrorByNodes->raise();
+    ErrorByNodes->activateWindow();
     ErrorByNodes->Compute(Function, A, B, n, M);
 }
 
@@ -213,6 +215,7 @@ void TForm1::DividedDifferencesClick() {
     DividedDifferences->ShowNodes(last ? last->X : TNodeArray{}, last ? last->Y : TNodeArray{}, last ? last->n : 0);
     DividedDifferences->show();
     DividedDifferences->raise();
+    DividedDifferences->activateWindow();
 }
 
 bool TForm1::ReadIntegralFields(Extended& A, Extended& B, int& M) {

@@ -1,6 +1,7 @@
 // The chart menu's "Узлы" and "Погрешность": off at start, what each
 // draws when checked, and the chart as it was once both are off again.
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -382,6 +383,55 @@ private slots:
         if (line) QTRY_COMPARE(fx->Series(line)->Count(), size_t(M + 1));
         QTRY_VERIFY(KeptInput::Instance().Idle());
         QCOMPARE(copies.size(), size_t(1));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // Two chart commands chosen while a command runs, after a click and a
+    // key were kept: once it has ended, the first command runs, then the
+    // second, then the click and the key.
+    void chartCommandsRunInTurnAheadOfTheKeys() {
+        BackgroundWork::SetDelay(0);
+        constexpr int M = 500000;  // the copy fits a sheet, asks nothing
+        fx->SetFields("4", "7", "6", QString::number(M));
+        Chart* c = fx->Chart1();
+        QAction* copy = Item(c, QStringLiteral("Копировать точки"));
+        QAction* error = Item(c, QStringLiteral("Погрешность"));
+        KeyEdit* edit = fx->Edit(3);
+        QTest::mouseMove(edit, QPoint(1, 1), 500);  // no double click with the last test's
+        QApplication::clipboard()->clear();
+        // What the others had done when the copy ran and when the key arrived.
+        struct Seen {
+            QString field;
+            size_t errorPoints;
+        };
+        std::vector<Seen> atCopy, atKey;
+        QObject context;
+        QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &context, [&] {
+            if (QApplication::clipboard()->mimeData()->hasText()) atCopy.push_back({edit->text(), fx->Series(3)->Count()});
+        });
+        QObject::connect(edit, &QLineEdit::textChanged, &context,
+                         [&] { atKey.push_back({edit->text(), fx->Series(3)->Count()}); });
+        bool chosen = false;
+        During during([&] {
+            if (!ProgressBox()) return false;
+            if (!chosen) {
+                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+                copy->trigger();
+                error->trigger();
+                chosen = true;
+            }
+            return false;
+        });
+        fx->Button("Button1")->click();
+        QVERIFY(chosen);
+        QTRY_COMPARE(edit->text(), QStringLiteral("61"));
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QCOMPARE(atCopy.size(), size_t(1));
+        QCOMPARE(atCopy[0].field, QStringLiteral("6"));
+        QCOMPARE(atCopy[0].errorPoints, size_t(0));
+        QCOMPARE(atKey.size(), size_t(1));
+        QCOMPARE(atKey[0].errorPoints, size_t(M + 1));
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 

@@ -174,6 +174,28 @@ private slots:
         QCOMPARE(w->Table->item(48, 1)->text(), QString());
     }
 
+    // So many samples that one n takes a while: the progress moves within
+    // the first n, and a cancel then stops that n, before any row is done.
+    void cancelWithinOneN() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "6", "400000000");
+        bool cancelled = false;
+        During cancel([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box || box->value() == 0) return false;
+            QTest::keyClick(box, Qt::Key_Escape);
+            cancelled = true;
+            return true;
+        });
+        Open();
+        QVERIFY(cancelled);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QCOMPARE(w->Series1->Count(), size_t(0));
+        QCOMPARE(w->Series2->Count(), size_t(0));
+        for (int column = 1; column <= 4; ++column) QCOMPARE(w->Table->item(0, column)->text(), QString());
+    }
+
     // "Закрыть" and Esc, wherever the focus is, close the window; it opens
     // again from the menu.
     void escAndCloseButton_data() {

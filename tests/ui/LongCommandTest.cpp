@@ -2,9 +2,11 @@
 // has ended; only the progress box's own Esc, Cancel and close control reach
 // the box. The progress box itself: its form and what its bar counts.
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -15,6 +17,8 @@
 #include "numerics/Gauss_Krist_3.h"
 #include "platform/KeptInput.h"
 #include "platform/Memory.h"
+#include "ui/DividedDifferences.h"
+#include "ui/ErrorByNodes.h"
 #include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
@@ -213,6 +217,67 @@ private slots:
         QCOMPARE(fx->Label("Label5")->text(), QString());
         QVERIFY(!ProgressBox());
         QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // Keys typed into a study window while the main window runs a command
+    // wait for it, as the main window's do: then Esc closes the window and
+    // Ctrl+C copies its table.
+    void studyWindowKeysWaitForTheCommand_data() {
+        QTest::addColumn<bool>("errorByNodes");
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("Разделённые разности, Esc") << false << false;
+        QTest::newRow("Разделённые разности, Ctrl+C") << false << true;
+        QTest::newRow("Погрешность по числу узлов, Esc") << true << false;
+        QTest::newRow("Погрешность по числу узлов, Ctrl+C") << true << true;
+    }
+    void studyWindowKeysWaitForTheCommand() {
+        QFETCH(bool, errorByNodes);
+        QFETCH(bool, copy);
+        QApplication::setQuitOnLastWindowClosed(false);
+        fx->SetFields("4", "7", "6", "100");
+        fx->Button("Button1")->click();
+        fx->Chart1()->MenuItem(errorByNodes ? QStringLiteral("Погрешность по числу узлов…")
+                                            : QStringLiteral("Разделённые разности…"))->trigger();
+        QWidget* study = errorByNodes ? static_cast<QWidget*>(fx->form->ErrorByNodes)
+                                      : static_cast<QWidget*>(fx->form->DividedDifferences);
+        QVERIFY(study && study->isVisible());
+        QWidget* table = study->findChild<QWidget*>(QStringLiteral("Table"));
+        QApplication::clipboard()->clear();
+        BackgroundWork::SetDelay(0);
+        fx->Edit(4)->setText("2147483647");
+        bool sent = false, early = false;
+        During keys([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            if (!sent) {
+                // The user goes to the window and types there.
+                study->activateWindow();
+                table->setFocus();
+                QTest::keyClick(table, copy ? Qt::Key_C : Qt::Key_Escape, copy ? Qt::ControlModifier : Qt::NoModifier);
+                sent = true;
+                return false;
+            }
+            early = !study->isVisible() || !QApplication::clipboard()->text().isEmpty();
+            box->findChild<QPushButton*>()->click();
+            return true;
+        });
+        fx->Button("Button2")->click();
+        QVERIFY(keys.done);
+        QVERIFY(!early);
+        if (copy) {
+            QTRY_VERIFY(!QApplication::clipboard()->text().isEmpty());
+            const QByteArray text = errorByNodes ? fx->form->ErrorByNodes->TableText() : fx->form->DividedDifferences->TableText();
+            QCOMPARE(QApplication::clipboard()->text().toUtf8(), text);
+            QVERIFY(study->isVisible());
+        } else {
+            QTRY_VERIFY(!study->isVisible());
+        }
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        delete fx->form->ErrorByNodes;
+        fx->form->ErrorByNodes = nullptr;
+        delete fx->form->DividedDifferences;
+        fx->form->DividedDifferences = nullptr;
     }
 
     // The box is fixed, without minimise and maximise buttons, as wide as its caption; its bar counts

@@ -2,7 +2,9 @@
 // x11: Xvfb and openbox). xdotool drives it with real input through the
 // server, as a user does; the test reads the outcome from the window itself.
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -10,6 +12,10 @@
 
 #include "DisplaySteps.h"
 #include "numerics/Gauss_Krist_3.h"
+#include "platform/KeptInput.h"
+#include "ui/Convergence.h"
+#include "ui/DividedDifferences.h"
+#include "ui/ErrorByNodes.h"
 #include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
@@ -32,6 +38,33 @@ QString IntegralLabel(const char* a, const char* b, int M) {
     return QStringLiteral("Интеграл= ") +
            QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
 }
+
+TConvergenceForm* ConvergenceWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<TConvergenceForm*>(w); c && c->isVisible()) return c;
+    return nullptr;
+}
+
+// Every progress box that has shown, one entry each.
+class BoxCount : public QObject {
+public:
+    BoxCount() {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QProgressDialog* box = ProgressBox();
+            if (!box || box == last_) return;
+            // A box after the first is a command that should not run: ended
+            // at once, so that the test does not wait for it.
+            if (++count > 1) box->findChild<QPushButton*>()->click();
+            last_ = box;
+        });
+        timer_.start(5);
+    }
+    int count = 0;
+
+private:
+    QPointer<QProgressDialog> last_;
+    QTimer timer_;
+};
 
 }  // namespace
 
@@ -111,6 +144,144 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(fx->Label("Label5")->text(), IntegralLabel("4", "7", 2000000), 60000);
         QCOMPARE(fx->Series(1)->Count(), size_t(2000001));
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+    }
+
+    // Enter or Space on the box's focused "Отмена", once the box has been
+    // seen a while, cancels the command however it was started, and nothing
+    // runs again after it, also when a key is held until it repeats: the
+    // Enter that started the command, or the key on "Отмена".
+    void keyOnTheSettledBoxCancels_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<bool>("startHeld");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("started by Enter, Enter") << false << false << QStringLiteral("Return") << false;
+        QTest::newRow("started by Enter, Space") << false << false << QStringLiteral("space") << false;
+        QTest::newRow("started by Enter held, Enter") << false << true << QStringLiteral("Return") << false;
+        QTest::newRow("started by Enter held, Space") << false << true << QStringLiteral("space") << false;
+        QTest::newRow("started by Enter, Enter held") << false << false << QStringLiteral("Return") << true;
+        QTest::newRow("started by Enter, Space held") << false << false << QStringLiteral("space") << true;
+        QTest::newRow("started by a click, Enter held") << true << false << QStringLiteral("Return") << true;
+    }
+    void keyOnTheSettledBoxCancels() {
+        QFETCH(bool, byClick);
+        QFETCH(bool, startHeld);
+        QFETCH(QString, key);
+        QFETCH(bool, held);
+        fx->SetFields("4", "7", "", "2000000000");
+        fx->Button("Button2")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+        const BoxCount boxes;
+        QElapsedTimer seen, ended, down;
+        std::vector<Steps::Step> list;
+        if (startHeld) {
+            // Past the server's delay before a key repeats.
+            list.push_back({"hold Enter on Вычислить интеграл", [&] { return down.start(), Xdo({"keydown", "Return"}); }});
+            list.push_back({"Enter is held", [&] { return down.elapsed() > 1500; }});
+            list.push_back({"Enter is let go", [&] { return Xdo({"keyup", "Return"}); }});
+        } else {
+            list.push_back({"start Вычислить интеграл",
+                            [&] { return byClick ? Click(fx->Button("Button2")) : Xdo({"key", "Return"}); }});
+        }
+        list.insert(list.end(), {
+            {"the box is the active window",
+             [&] {
+                 QProgressDialog* box = ProgressBox();
+                 if (!Shown(box) || QApplication::activeWindow() != box) return false;
+                 seen.start();
+                 return true;
+             }},
+            {"the box has been seen a while", [&] { return seen.elapsed() > 1500; }},
+            {"the key on Отмена", [&] { return Xdo({held ? "keydown" : "key", key}); }},
+            {"the command ends",
+             [&] {
+                 if (ProgressBox()) return false;
+                 ended.start();
+                 return true;
+             }},
+        });
+        if (held) {
+            // Past the server's delay before a key repeats.
+            list.push_back({"the key is held", [&] { return ended.elapsed() > 1500; }});
+            list.push_back({"the key is let go", [&] { return Xdo({"keyup", key}); }});
+        }
+        Steps steps(std::move(list));
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        QCOMPARE(boxes.count, 1);
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+    }
+
+    // A key pressed while the convergence window computes its rows is
+    // handled once they are done, and the window answers after it: Esc
+    // closes it.
+    void convergenceAnswersAfterAKeptKey() {
+        fx->SetFields("4", "7", "", "20000");
+        auto* menu = fx->form->findChild<QMenu*>(QStringLiteral("IntegralMenu"));
+        QAction* item = fx->form->findChild<QAction*>(QStringLiteral("ConvergenceItem"));
+        QPointer<TConvergenceForm> window;
+        QPointer<QLabel> status;
+        Steps steps({
+            {"right click Вычислить интеграл",
+             [&] {
+                 const QPoint g = fx->Button("Button2")->mapToGlobal(fx->Button("Button2")->rect().center());
+                 return Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "3"});
+             }},
+            {"the menu shows", [&] { return Shown(menu); }},
+            {"click Сходимость…", [&] { return ClickAt(menu, menu->actionGeometry(item).center()); }},
+            {"the rows are being computed",
+             [&] {
+                 window = ConvergenceWindow();
+                 status = window ? window->findChild<QLabel*>(QStringLiteral("StatusLabel")) : nullptr;
+                 return status && status->text() != QStringLiteral("Готово.");
+             }},
+            {"Down", [&] { return Xdo({"key", "Down"}); }},
+            {"the rows are done", [&] { return status && status->text() == QStringLiteral("Готово."); }},
+            {"the kept key is handled", [&] { return KeptInput::Instance().Empty(); }},
+            {"the window is active", [&] { return QApplication::activeWindow() == window; }},
+            {"Esc", [&] { return Xdo({"key", "Escape"}); }},
+            {"the window closes", [&] { return !window || !window->isVisible(); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 120000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+    }
+
+    // A study window opened from the chart menu is the active window: Esc
+    // closes it, and the main window is active again.
+    void studyWindowTakesTheKeyboard_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Разделённые разности") << QStringLiteral("Разделённые разности…");
+        QTest::newRow("Погрешность по числу узлов") << QStringLiteral("Погрешность по числу узлов…");
+    }
+    void studyWindowTakesTheKeyboard() {
+        QFETCH(QString, item);
+        fx->SetFields("4", "7", "6", "100");
+        fx->Button("Button1")->click();
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        QPointer<QWidget> study;
+        Steps steps({
+            {"choose the item", [&] { return fx->Chart1()->MenuItem(item)->trigger(), true; }},
+            {"the window is active",
+             [&] {
+                 QWidget* active = QApplication::activeWindow();
+                 if (!Shown(active) || active == fx->form.get()) return false;
+                 study = active;
+                 return true;
+             }},
+            {"Esc", [&] { return Xdo({"key", "Escape"}); }},
+            {"the window closes", [&] { return !study || !study->isVisible(); }},
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(steps.Finished(), 60000);
+        QVERIFY2(steps.failed.isEmpty(), qPrintable(steps.failed));
+        QVERIFY(study == fx->form->DividedDifferences || study == fx->form->ErrorByNodes);
+        QTRY_COMPARE(QApplication::activeWindow(), fx->form.get());
+        delete fx->form->DividedDifferences;
+        fx->form->DividedDifferences = nullptr;
+        delete fx->form->ErrorByNodes;
+        fx->form->ErrorByNodes = nullptr;
     }
 
     // A notice box takes the keyboard; Enter closes it and the focus is back
