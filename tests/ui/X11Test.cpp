@@ -28,11 +28,6 @@ bool Click(const QWidget* w) { return ClickAt(w, w->rect().center()); }
 
 bool Shown(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
-QString IntegralLabel(const char* a, const char* b, int M) {
-    return QStringLiteral("Интеграл= ") +
-           QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
-}
-
 }  // namespace
 
 class X11Test : public WindowTest {
