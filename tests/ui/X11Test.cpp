@@ -2,6 +2,7 @@
 // x11: Xvfb and openbox). xdotool drives it with real input through the
 // server, as a user does; the test reads the outcome from the window itself.
 #include <QAccessible>
+#include <QCursor>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -22,6 +23,10 @@ bool Xdo(const QStringList& args) { return QProcess::execute(QStringLiteral("xdo
 
 bool ClickAt(const QWidget* w, QPoint at) {
     const QPoint g = w->mapToGlobal(at);
+    // xdotool's --sync waits for the pointer to move: where it is there
+    // already, as on a second click of the same button, it gives up only
+    // after 15 s.
+    if (QCursor::pos(w->screen()) == g) return Xdo({"click", "1"});
     return Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "1"});
 }
 bool Click(const QWidget* w) { return ClickAt(w, w->rect().center()); }
