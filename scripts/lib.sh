@@ -26,7 +26,16 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# A compiler cache where one is installed (ccache; the project needs none):
+# the CMake options that put it before the compiler.
+launcher() {
+  if [[ -z ${CMAKE_CXX_COMPILER_LAUNCHER:-} ]] && command -v ccache >/dev/null 2>&1; then
+    echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  fi
+}
+
 build() {
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+  # shellcheck disable=SC2046  # none or one word
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release $(launcher) >/dev/null &&
     cmake --build "$root/build" -j"$(nproc)"
 }

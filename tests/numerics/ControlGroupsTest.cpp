@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "tests/FakeSystem.h"
@@ -15,6 +16,10 @@ struct Allowed {
     double quota;
     int expected;
 };
+// The case's name in the test list and in a failure.
+void PrintTo(const Allowed& c, std::ostream* os) {
+    *os << "mask " << c.affinity << ", quota " << c.quota << ": " << c.expected;
+}
 
 class CpusAllowedCase : public testing::TestWithParam<Allowed> {};
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
+#include <ostream>
 
 #include "platform/Background.h"
 #include "platform/QtInternals.h"
@@ -25,6 +27,10 @@ struct SyncCase {
     int error;
     bool fails;  // a file system that cannot sync (EINVAL, EROFS) is no failure
 };
+// The case's name in the test list and in a failure.
+void PrintTo(const SyncCase& c, std::ostream* os) {
+    *os << strerrorname_np(c.error) << (c.fails ? " fails" : " is no failure");
+}
 
 class SyncFailure : public testing::TestWithParam<SyncCase> {};
 
@@ -69,6 +75,9 @@ struct TimeLeftCase {
     uint64_t done, total;
     int64_t seconds;
 };
+void PrintTo(const TimeLeftCase& c, std::ostream* os) {
+    *os << c.done << " of " << c.total << " in " << c.elapsedMs << " ms: " << c.seconds << " s";
+}
 
 class TimeLeft : public testing::TestWithParam<TimeLeftCase> {};
 

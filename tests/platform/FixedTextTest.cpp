@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "SeparatorGuard.h"
+#include "tests/SeparatorGuard.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/TextConvert.h"
@@ -11,6 +12,27 @@ struct TextCase {
     std::string input;
     std::string expected;
 };
+// The case's name in the test list and in a failure: both texts quoted on
+// one line, the letters as they are, control characters escaped.
+void PrintQuoted(const std::string& s, std::ostream* os) {
+    *os << '"';
+    for (const unsigned char c : s) {
+        if (c == '\n')
+            *os << "\\n";
+        else if (c < 0x20 || c == 0x7f)
+            *os << "\\x" << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+        else if (c == '"' || c == '\\')
+            *os << '\\' << c;
+        else
+            *os << c;
+    }
+    *os << '"';
+}
+void PrintTo(const TextCase& c, std::ostream* os) {
+    PrintQuoted(c.input, os);
+    *os << " to ";
+    PrintQuoted(c.expected, os);
+}
 
 class ErrorBoxTextTest : public ::testing::TestWithParam<TextCase> {};
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "SeparatorGuard.h"
+#include "tests/SeparatorGuard.h"
 #include "platform/TextConvert.h"
 
 namespace {

@@ -217,7 +217,7 @@ private slots:
         QFETCH(bool, before);
         QFETCH(int, points);
         QFETCH(int, faults);
-        const Separator sep(',');
+        const SeparatorGuard sep(',');
         BackgroundWork::SetDelay(0);  // the progress box shows
         Chart* c = fx->Chart1();
         QAction* item = Item(c, QStringLiteral("Погрешность"));
@@ -288,7 +288,7 @@ private slots:
 
     // The copied points carry the error as a fourth column while it shows.
     void fourthColumnReadsBack() {
-        const Separator sep(',');
+        const SeparatorGuard sep(',');
         Chart* c = fx->Chart1();
         fx->SetFields("7", "4", "9", "1000");
         fx->Button("Button1")->click();

@@ -155,7 +155,7 @@ private slots:
         QFETCH(QString, b);
         QFETCH(QString, m);
         QFETCH(char, separator);
-        const Separator sep(separator);
+        const SeparatorGuard sep(separator);
         fx->SetFields(a, b, "6", m);
         fx->Button("Button1")->click();
         QCOMPARE(rec->boxes.size(), size_t(0));
@@ -237,7 +237,7 @@ private slots:
         QFETCH(QString, b);
         QFETCH(char, separator);
         QFETCH(int, faults);
-        const Separator sep(separator);
+        const SeparatorGuard sep(separator);
         fx->SetFields(a, b, faults && a == "-1" ? "2" : "6", "100");
         fx->Button("Button1")->click();
         QCOMPARE(rec->boxes.size(), size_t(faults));

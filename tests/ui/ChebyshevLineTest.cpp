@@ -342,7 +342,7 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(QByteArray, header);
         QFETCH(QByteArray, csvHeader);
-        const Separator sep(',');
+        const SeparatorGuard sep(',');
         fx->SetFields("7", "4", "9", "1000");
         fx->Button("Button1")->click();
         for (const QString& item : items) {

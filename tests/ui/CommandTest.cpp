@@ -62,7 +62,7 @@ private slots:
     }
 
     void defaultsIntegral() {
-        Separator sep(',');
+        SeparatorGuard sep(',');
         Button("Button2")->click();
         QCOMPARE(fx->Label("Label5")->text(), QStringLiteral("Интеграл= 6,1184460"));
         // The label grows to its text.
@@ -80,12 +80,12 @@ private slots:
     void decimalSeparatorOfTheField() {
         fx->Edit(1)->setText("4,5");
         {
-            Separator sep(',');
+            SeparatorGuard sep(',');
             Button("Button1")->click();
             QCOMPARE(rec->boxes.size(), size_t(0));
             QCOMPARE(fx->Series(1)->X(0), 4.5);
         }
-        Separator sep('.');
+        SeparatorGuard sep('.');
         Button("Button1")->click();
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
@@ -174,7 +174,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(int, points1);
         QFETCH(int, points2);
-        Separator sep(',');
+        SeparatorGuard sep(',');
         Button("Button1")->click();
         Button("Button2")->click();
         const QString label = fx->Label("Label5")->text();

@@ -6,11 +6,42 @@
 #include <QTemporaryDir>
 #include <QtGlobal>
 #include <cerrno>
+#include <functional>
 
 #include "SmallDisk.h"
 #include "UiTest.h"
 #include "platform/QtInternals.h"
 #include "ui/ChartCommands.h"
+
+namespace {
+
+QString RefusedText(const QString& path) {
+    return QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, SystemErrorText(ENOSPC));
+}
+
+// `save` of `name` on the full disk is refused with the system's reason; the
+// folder stays as it was, and so does the file that was there (`kept`, when
+// not empty).
+void ExpectRefused(const SmallDisk& disk, const QString& name, const QByteArray& kept,
+                   const std::function<void(const QString&)>& save) {
+    const QStringList before = disk.Listing();
+    const QString path = disk.Path(name);
+    QString message;
+    try {
+        save(path);
+    } catch (const EWriteError& e) {
+        message = QString::fromStdString(e.what());
+    }
+    QCOMPARE(message, RefusedText(path));
+    QCOMPARE(disk.Listing(), before);
+    if (!kept.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), kept);
+    }
+}
+
+}  // namespace
 
 class FullDiskTest : public WindowTest {
     Q_OBJECT
@@ -42,26 +73,15 @@ private slots:
         if (overwrite) QVERIFY(disk.Put(name, kept));
         QVERIFY(disk.Fill());
         const QStringList before = disk.Listing();
-        const QString path = disk.Path(name);
-        const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, SystemErrorText(ENOSPC));
-        QString message;
-        try {
-            SaveChartImage(fx->Chart1(), path);
-        } catch (const EWriteError& e) {
-            message = QString::fromStdString(e.what());
-        }
-        QCOMPARE(message, expected);
-        QCOMPARE(disk.Listing(), before);
-        if (overwrite) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), kept);
-        }
+        ExpectRefused(disk, name, overwrite ? kept : QByteArray(),
+                      [&](const QString& path) { SaveChartImage(fx->Chart1(), path); });
+        if (QTest::currentTestFailed()) return;
         // From the menu: the same text in the error box.
+        const QString path = disk.Path(name);
         RunGuarded([&] { SaveChartImage(fx->Chart1(), path); });
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].kind, BoxKind::Error);
-        QCOMPARE(rec->boxes[0].text, expected + u'.');
+        QCOMPARE(rec->boxes[0].text, RefusedText(path) + u'.');
         QCOMPARE(disk.Listing(), before);
     }
 
@@ -105,22 +125,7 @@ private slots:
         const QByteArray kept("saved before");
         if (overwrite) QVERIFY(disk.Put(name, kept));
         QVERIFY(disk.Fill(room));
-        const QStringList before = disk.Listing();
-        const QString path = disk.Path(name);
-        const QString expected = QStringLiteral("Не удалось сохранить «%1»: %2").arg(path, SystemErrorText(ENOSPC));
-        QString message;
-        try {
-            save(path);
-        } catch (const EWriteError& e) {
-            message = QString::fromStdString(e.what());
-        }
-        QCOMPARE(message, expected);
-        QCOMPARE(disk.Listing(), before);
-        if (overwrite) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), kept);
-        }
+        ExpectRefused(disk, name, overwrite ? kept : QByteArray(), save);
     }
 };
 

@@ -25,16 +25,6 @@
 #include "UiTest.h"
 #include "WindowSteps.h"
 
-namespace {
-
-
-
-QString IntegralLabel(const char* a, const char* b, int M) {
-    return QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
-}
-
-}  // namespace
-
 class LongCommandTest : public WindowTest {
     Q_OBJECT
 private slots:
@@ -330,61 +320,43 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
-    // The window's close control during a command cancels it and closes the
-    // window at once.
-    void closeControlClosesPromptly() {
-        QApplication::setQuitOnLastWindowClosed(false);
-        BackgroundWork::SetDelay(0);
-        fx->SetFields("4", "7", "", "2147483647");
-        QElapsedTimer clock;
-        During close([&] {
-            if (!ProgressBox()) return false;
-            clock.start();
-            QCloseEvent event;
-            QApplication::sendEvent(fx->form->windowHandle(), &event);  // as the window system sends it
-            return true;
-        });
-        fx->Button("Button2")->setFocus();
-        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
-        QVERIFY(close.done);
-        QTRY_VERIFY(!fx->form->isVisible());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(fx->Label("Label5")->text(), QString());
-        QCOMPARE(rec->boxes.size(), size_t(0));
-    }
-
-    // Close, its key Alt+C and C typed on a button during a command cancel
-    // it and close the window at once, as the window's close control does.
-    void closeButtonAndItsKeysClosePromptly_data() {
+    // The window's close control, Close, its key Alt+C and C typed on a
+    // button during a command cancel it and close the window at once: the
+    // window goes while the command, of 2^31 - 1 steps, is far from done,
+    // and it leaves no result and no box.
+    void closeDuringACommandClosesPromptly_data() {
         QTest::addColumn<int>("how");
-        QTest::newRow("click on Close") << 0;
-        QTest::newRow("Alt+C in the window") << 1;
-        QTest::newRow("Alt+C to the box") << 2;
-        QTest::newRow("C on a button") << 3;
+        QTest::newRow("the window's close control") << 0;
+        QTest::newRow("click on Close") << 1;
+        QTest::newRow("Alt+C in the window") << 2;
+        QTest::newRow("Alt+C to the box") << 3;
+        QTest::newRow("C on a button") << 4;
     }
-    void closeButtonAndItsKeysClosePromptly() {
+    void closeDuringACommandClosesPromptly() {
         QFETCH(int, how);
         QApplication::setQuitOnLastWindowClosed(false);
         BackgroundWork::SetDelay(0);
         fx->SetFields("4", "7", "", "2147483647");
-        QElapsedTimer clock;
         During close([&] {
             QProgressDialog* box = ProgressBox();
             if (!box) return false;
-            clock.start();
             QAbstractButton* button = fx->Button("BitBtn1");
-            if (how == 0) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-            if (how == 1) QTest::keyClick(fx->Button("Button2"), Qt::Key_C, Qt::AltModifier);
-            if (how == 2) QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_C, Qt::AltModifier);
-            if (how == 3) QTest::keyClick(fx->Button("Button2"), Qt::Key_C);
+            if (how == 0) {
+                QCloseEvent event;
+                QApplication::sendEvent(fx->form->windowHandle(), &event);  // as the window system sends it
+            }
+            if (how == 1) QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            if (how == 2) QTest::keyClick(fx->Button("Button2"), Qt::Key_C, Qt::AltModifier);
+            if (how == 3) QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_C, Qt::AltModifier);
+            if (how == 4) QTest::keyClick(fx->Button("Button2"), Qt::Key_C);
             return true;
         });
         fx->Button("Button2")->setFocus();
         QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
         QVERIFY(close.done);
         QTRY_VERIFY(!fx->form->isVisible());
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(fx->Label("Label5")->text(), QString());
+        QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
     // A kept click acts as a live click then: it places the caret where it

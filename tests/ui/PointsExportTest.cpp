@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(char, separator);
         QFETCH(int, faults);
-        const Separator sep(separator);
+        const SeparatorGuard sep(separator);
         fx->SetFields(a, b, n, "100000");
         fx->Button("Button1")->click();
         QCOMPARE(rec->boxes.size(), size_t(faults));
@@ -195,7 +195,7 @@ private slots:
     // The table covers however many series the chart has, with their
     // names; a line shorter than the first leaves its cells empty.
     void tableFollowsTheSeries() {
-        const Separator sep(',');
+        const SeparatorGuard sep(',');
         fx->SetFields("4", "7", "6", "99999");
         fx->Button("Button1")->click();
         Chart* c = fx->Chart1();
@@ -332,7 +332,7 @@ private slots:
     void copyAsksBeyondASheet() {
         QFETCH(int, M);
         QFETCH(int, answer);
-        const Separator sep(',');
+        const SeparatorGuard sep(',');
         fx->SetFields("4", "7", "2", QString::number(M));
         fx->Button("Button1")->click();
         QApplication::clipboard()->setText("раньше");

@@ -1,12 +1,14 @@
 #pragma once
 // Small steps the window tests share: the progress box that shows, work done
-// from inside a running command's event loop, a decimal separator for one test.
+// from inside a running command's event loop, a decimal separator for one test
+// (tests/SeparatorGuard.h), the integral's label.
 #include <QApplication>
 #include <QByteArray>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -14,7 +16,11 @@
 #include <functional>
 #include <system_error>
 
+#include "numerics/Gauss_Krist_3.h"
+#include "platform/NumberText.h"
 #include "platform/TextConvert.h"
+#include "tests/SeparatorGuard.h"
+#include "function/SourceFunc.h"
 
 inline QProgressDialog* ProgressBox() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -38,17 +44,11 @@ private:
     QTimer timer_;
 };
 
-// Keeps the decimal separator of the test and restores the previous one.
-class Separator {
-public:
-    explicit Separator(char c) : old_(DecimalSeparator()) { SetDecimalSeparator(c); }
-    ~Separator() { SetDecimalSeparator(old_); }
-    Separator(const Separator&) = delete;
-    Separator& operator=(const Separator&) = delete;
-
-private:
-    char old_;
-};
+// The integral's label as the window writes it for [a, b] and M steps.
+inline QString IntegralLabel(const char* a, const char* b, int M) {
+    return QStringLiteral("Интеграл= ") +
+           QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
+}
 
 // A number as the chart writes it, with the program's decimal separator.
 inline bool ParseNumber(QByteArray text, double& value) {

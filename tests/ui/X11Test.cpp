@@ -3,6 +3,7 @@
 // server, as a user does; the test reads the outcome from the window itself.
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,16 +29,15 @@ bool Xdo(const QStringList& args) { return QProcess::execute(QStringLiteral("xdo
 
 bool ClickAt(const QWidget* w, QPoint at) {
     const QPoint g = w->mapToGlobal(at);
+    // xdotool's --sync waits for the pointer to move: where it is there
+    // already, as on a second click of the same button, it gives up only
+    // after 15 s.
+    if (QCursor::pos(w->screen()) == g) return Xdo({"click", "1"});
     return Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y()), "click", "1"});
 }
 bool Click(const QWidget* w) { return ClickAt(w, w->rect().center()); }
 
 bool Shown(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
-
-QString IntegralLabel(const char* a, const char* b, int M) {
-    return QStringLiteral("Интеграл= ") +
-           QString::fromStdString(FixedText(GaussIntegral(M, SourceFuncKernels, StrToFloat(a), StrToFloat(b))));
-}
 
 TConvergenceForm* ConvergenceWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
