@@ -1,10 +1,9 @@
 #include "platform/Chart.h"
 
-#include "platform/Background.h"
-
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/Background.h"
 
 Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     setBackground(Qt::white);
@@ -109,6 +108,33 @@ void Chart::ShownChanged() {
 }
 
 void Chart::LegendChanged() {
+    // The lines in the order of their columns, then the marks, whichever
+    // was shown first.
+    std::vector<QCPAbstractPlottable*> order;
+    for (const LineSeries* s : series_)
+        if (legend->hasItemWithPlottable(s->Graph())) order.push_back(s->Graph());
+    for (int i = 0; i < legend->itemCount(); ++i)
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
+            if (std::find(order.begin(), order.end(), item->plottable()) == order.end())
+                order.push_back(item->plottable());
+    bool ordered = int(order.size()) == legend->itemCount();
+    for (int i = 0; ordered && i < legend->itemCount(); ++i) {
+        auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i));
+        ordered = item && item->plottable() == order[size_t(i)];
+    }
+    if (!ordered) {
+        for (QCPAbstractPlottable* p : order) p->removeFromLegend();
+        for (QCPAbstractPlottable* p : order) p->addToLegend();
+    }
+    // Past two rows of entries a smaller type leaves the plot its room.
+    QFont font = legend->font();
+    const int size = legend->itemCount() > 4 ? 15 : 19;
+    if (font.pixelSize() != size) {
+        font.setPixelSize(size);
+        legend->setFont(font);
+        for (int i = 0; i < legend->itemCount(); ++i)
+            if (QCPAbstractLegendItem* item = legend->item(i)) item->setFont(font);
+    }
     legend->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     legend->setMaximumSize(legend->minimumOuterSizeHint());
 }

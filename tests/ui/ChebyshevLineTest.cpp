@@ -192,6 +192,19 @@ private slots:
     }
     void cleanup() { CloseWindow(); }
 
+    // However the items were checked, the legend lists the lines in the
+    // order of their columns, then the marks.
+    void legendInTheColumnsOrder() {
+        fx->Button("Button1")->click();
+        Toggle();
+        Item(QStringLiteral("Узлы"))->trigger();
+        Item(QStringLiteral("Погрешность"))->trigger();
+        QStringList legend;
+        for (const QString& name : LegendTexts(fx->Chart1())) legend << name.section(u',', 0, 0);
+        QCOMPARE(legend, QStringList({"Исходная функция", "Аппроксимация", "|f − P|", kItem, "|f − Pч|", "Узлы",
+                                      "Узлы Чебышёва"}));
+    }
+
     // Its line and its error bit for bit, checked before or after the
     // command, also where a fault stops the command; its nodes marked.
     void lineAndErrorBitForBit_data() {

@@ -184,7 +184,12 @@ try:
         check(bool(nodes) and nodes[0].get_state_set().contains(Atspi.StateType.CHECKED),
               "the chart's menu: «Узлы» reads as checked")
         if menu is not None:
+            activated.clear()
             closed(menu, "the chart's menu again", by_itself=False)
+            # The frame is told active again once that menu has gone; on a
+            # busy machine the event may come late, so wait for it before
+            # listening for what F10 says.
+            wait_for(lambda: Atspi.Role.FRAME in activated, 5)
 
     # The chart's menu from F10: its first item current, the frame not told
     # active as the menu takes the keyboard; Right moves the readout, said.
