@@ -215,8 +215,10 @@ try:
     field = min(edit, key=lambda node: (center(node)[1], center(node)[0])) if edit else None
     if field is not None:
         # Read as Orca reads it: from the runs of attributes.
-        value = field.get_text(0, field.get_character_count())
-        attributes, start, end = field.get_attribute_run(0, False)
+        # Through the Text interface: Debian 13's bindings no longer take
+        # the offsets on the object itself.
+        value = Atspi.Text.get_text(field, 0, Atspi.Text.get_character_count(field))
+        attributes, start, end = Atspi.Text.get_attribute_run(field, 0, False)
         check(value != "" and (start, end) == (0, len(value)), "field A's text is one run: %r %d-%d" % (value, start, end))
         # Shift+F10 opens its menu on a current item.
         x, y = center(field)
