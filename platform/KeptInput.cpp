@@ -93,7 +93,8 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
         // its repeats, also once the command has ended, go nowhere. A
         // window system may send a repeat as a release and a press at one
         // time, both unmarked: a press at a time of its own (or with no
-        // time, as made by the program) is a new one.
+        // time, as made by the program) is a new one, and so is an unmarked
+        // press whose release never came here (let go over another window).
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != cancelKey_) {
             if (type == QEvent::KeyPress) cancelKey_ = 0;
@@ -101,7 +102,8 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             cancelKeyUp_ = key->timestamp();
             cancelKeyIsUp_ = true;
             return true;
-        } else if (!key->isAutoRepeat() && cancelKeyIsUp_ && (key->timestamp() != cancelKeyUp_ || cancelKeyUp_ == 0)) {
+        } else if (!key->isAutoRepeat() &&
+                   (!cancelKeyIsUp_ || key->timestamp() != cancelKeyUp_ || cancelKeyUp_ == 0)) {
             if (type == QEvent::KeyPress) cancelKey_ = 0;
         } else {
             event->accept();
