@@ -14,18 +14,12 @@ using formula::Op;
 
 namespace {
 
-// r := the asm text `steps` applied to x on top, stored and checked at once.
-#define CHECKED_OF_TOP(name, steps)                                     \
-    Extended name(Extended x) {                                         \
-        Extended r;                                                     \
-        uint16_t sw;                                                    \
-        asm volatile("fldt %[in]\n\t" steps "fstpt %[out]\n\t"          \
-                     "fnstsw %[sw]"                                     \
-                     : [out] "=m"(r), [sw] "=m"(sw)                     \
-                     : [in] "m"(x)                                      \
-                     : X87_CLOBBERS);                                   \
-        if (sw & fpu::kFaults) fpu::Raise(sw);                          \
-        return r;                                                       \
+// name(x): the asm text `steps` applied to x, stored and checked at once.
+#define CHECKED_OF_TOP(name, steps)        \
+    Extended name(Extended x) {            \
+        Extended r;                        \
+        FPU_CHECKED_OF_TOP(r, x, steps);   \
+        return r;                          \
     }
 
 CHECKED_OF_TOP(Negate, "fchs\n\t")

@@ -66,17 +66,6 @@ FPU_CHECKED_STEP(Div, "fdivr %%st(1), %%st\n\tfstp %%st(1)")  // a / b
 
 }  // namespace fpu
 
-// r := the asm text `steps` applied to x on top, stored and checked at once.
-#define FPU_CHECKED_OF_TOP(r, x, steps)                                            \
-    do {                                                                          \
-        uint16_t sw;                                                              \
-        asm volatile("fldt %[in]\n\t" steps "fstpt %[out]\n\t"                     \
-                     "fnstsw %[sw]"                                               \
-                     : [out] "=m"(r), [sw] "=m"(sw)                               \
-                     : [in] "m"(x)                                                \
-                     : X87_CLOBBERS);                                             \
-        if (sw & fpu::kFaults) fpu::Raise(sw);                                    \
-    } while (0)
 
 Extended Exp(Extended x) {
     // y = x * log2 e is a step of its own: its overflow must not turn into
@@ -87,7 +76,6 @@ Extended Exp(Extended x) {
     return e;
 }
 
-#undef FPU_CHECKED_OF_TOP
 
 Extended FastExp(Extended x) {
     Extended e;

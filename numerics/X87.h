@@ -60,6 +60,19 @@ inline bool Narrow(Extended bound) { return bound < 0x1p62L; }
 // wide-sine step.
 #define X87_CLOBBERS "ax", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)"
 
+// r := the asm text `steps` applied to x on top, stored and checked at once
+// (needs numerics/Extended.h for fpu::Raise).
+#define FPU_CHECKED_OF_TOP(r, x, steps)                                            \
+    do {                                                                          \
+        uint16_t sw;                                                              \
+        asm volatile("fldt %[in]\n\t" steps "fstpt %[out]\n\t"                     \
+                     "fnstsw %[sw]"                                               \
+                     : [out] "=m"(r), [sw] "=m"(sw)                               \
+                     : [in] "m"(x)                                                \
+                     : X87_CLOBBERS);                                             \
+        if (sw & fpu::kFaults) fpu::Raise(sw);                                    \
+    } while (0)
+
 // The Newton polynomial's running products and sums for two samples side by
 // side, pass after pass: P := (t - x) P; S := P c + S. Operands: %[nodes]
 // points at X[0], %[c] at the coefficient of order 1, %[passes] holds
