@@ -90,11 +90,14 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
     if (cancelKey_ && !delivering_ &&
         (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride)) {
         // The key that cancelled the box has done its part: its release and
-        // its repeats, also once the command has ended, go nowhere. A
-        // window system may send a repeat as a release and a press at one
-        // time, both unmarked: a press at a time of its own (or with no
-        // time, as made by the program) is a new one, and so is an unmarked
-        // press whose release never came here (let go over another window).
+        // its repeats, also once the command has ended, go nowhere. X11
+        // sends a repeat as a release and a press at one time, marked or
+        // not. Once such a release has come, a press at a time of its own
+        // (or with no time, as made by the program) is a new one, marked or
+        // not: on a busy window Qt 6.8 can lose the key's last release and
+        // mark the next fresh press as a repeat. Before any release, as
+        // where the key was let go over another window, a press is new
+        // unless marked.
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != cancelKey_) {
             if (type == QEvent::KeyPress) cancelKey_ = 0;
@@ -102,8 +105,8 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             cancelKeyUp_ = key->timestamp();
             cancelKeyIsUp_ = true;
             return true;
-        } else if (!key->isAutoRepeat() &&
-                   (!cancelKeyIsUp_ || key->timestamp() != cancelKeyUp_ || cancelKeyUp_ == 0)) {
+        } else if (cancelKeyIsUp_ ? key->timestamp() == 0 || key->timestamp() != cancelKeyUp_
+                                  : !key->isAutoRepeat()) {
             if (type == QEvent::KeyPress) cancelKey_ = 0;
         } else {
             event->accept();

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -206,6 +207,55 @@ private slots:
         QTest::keyClick(fx->Button("Button2"), Qt::Key_Escape);
         QCOMPARE(fx->Label("Label5")->text(), QString());
         QVERIFY(!ProgressBox());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // Enter held on "Отмена" repeats as a release and a press at one time,
+    // marked, on the box and then on the window: none of them runs the
+    // command again. A press at a time of its own is new even when marked as
+    // a repeat, with no release before it: so Qt 6.8 delivers a fresh press
+    // on a busy window, the held key's last release lost.
+    void freshPressAfterAHeldCancelKey() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "", "2147483647");
+        quint64 time = 1000;
+        auto key = [&time](QWidget* to, QEvent::Type type, bool repeat) {
+            QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+            event.setTimestamp(time);
+            QApplication::sendEvent(to, &event);
+        };
+        auto repeats = [&](QWidget* to) {
+            for (int i = 0; i < 3; ++i) {
+                time += 40;
+                key(to, QEvent::KeyRelease, true);
+                key(to, QEvent::KeyPress, true);
+            }
+        };
+        QElapsedTimer sinceBox;
+        During held([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box) return false;
+            if (!sinceBox.isValid()) sinceBox.start();
+            if (sinceBox.elapsed() < 1000) return false;
+            QPushButton* cancel = box->findChild<QPushButton*>();
+            cancel->setFocus();
+            key(cancel, QEvent::KeyPress, false);
+            repeats(cancel);
+            return true;
+        });
+        fx->Button("Button2")->setFocus();
+        QTest::keyClick(fx->Button("Button2"), Qt::Key_Return);
+        QVERIFY(held.done);
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
+        repeats(fx->Button("Button2"));
+        QVERIFY(!ProgressBox());
+        QCOMPARE(fx->Label("Label5")->text(), QString());
+        fx->SetFields("4", "7", "", "1000");
+        time += 100;
+        key(fx->Button("Button2"), QEvent::KeyPress, true);
+        QTRY_COMPARE(fx->Label("Label5")->text(), IntegralLabel("4", "7", 1000));
+        key(fx->Button("Button2"), QEvent::KeyRelease, false);
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 

@@ -171,10 +171,6 @@ private slots:
         fx->SetFields("4", "7", "", "2000000000");
         fx->Button("Button2")->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), fx->Button("Button2"));
-        // Another key between the rows: under Qt 6.8 the release of a key
-        // held on "Отмена" in the row before can go unseen, and the next
-        // press of that key is then taken for its repeat (still open).
-        QVERIFY(Xdo({"key", "shift"}));
         const BoxCount boxes;
         QElapsedTimer seen, ended, down;
         std::vector<Steps::Step> list;
