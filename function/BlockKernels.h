@@ -33,6 +33,11 @@ void Triples(const void* context, const Extended* m, Extended d, Extended* y, st
 }
 
 template <class F>
+void Values(const void* context, const Extended* x, Extended* y, std::size_t count, bool) {
+    static_cast<const F*>(context)->Evaluate(x, y, count);
+}
+
+template <class F>
 void Samples(const void* context, const SampleGrid& g, uint64_t first, std::size_t count, bool, Point* function,
              const Extended* p, Point* error) {
     const F& f = *static_cast<const F*>(context);
@@ -56,5 +61,5 @@ void Samples(const void* context, const SampleGrid& g, uint64_t first, std::size
 // The kernels of `f`, which must outlive them.
 template <class F>
 FunctionKernels BlockKernels(const F& f) {
-    return {RealFunction(f), &f, &block_kernels::Triples<F>, &block_kernels::Samples<F>};
+    return {RealFunction(f), &f, &block_kernels::Triples<F>, &block_kernels::Samples<F>, &block_kernels::Values<F>};
 }

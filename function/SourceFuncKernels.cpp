@@ -1,5 +1,6 @@
-// f's kernels for the Gauss rule and the Approximate command's samples: a
-// whole block of points each, f's steps in registers (SourceFuncX87.h).
+// f's kernels for the Gauss rule, the composite rules and the Approximate
+// command's samples: a whole block of points each, f's steps in registers
+// (SourceFuncX87.h).
 #include "function/SourceFunc.h"
 
 #include "function/SourceFuncX87.h"
@@ -30,6 +31,24 @@ void GaussTriples(const void*, const Extended* m, Extended d, Extended* y, std::
         Triples<false>(m, d, y, count);
     else
         Triples<true>(m, d, y, count);
+}
+
+// f at each of `count` points, formed by the rule and handed over stored.
+template <bool kWide>
+void ValueBlock(const Extended* x, Extended* y, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if constexpr (kWide)
+            asm volatile("fldt %[x]\n\t" X87_F "fstpt %[y]" : [y] "=m"(y[i]) : [x] "m"(x[i]) : X87_CLOBBERS);
+        else
+            asm volatile("fldt %[x]\n\t" X87_F_NARROW "fstpt %[y]" : [y] "=m"(y[i]) : [x] "m"(x[i]) : X87_CLOBBERS);
+    }
+}
+
+void Values(const void*, const Extended* x, Extended* y, std::size_t count, bool narrow) {
+    if (narrow)
+        ValueBlock<false>(x, y, count);
+    else
+        ValueBlock<true>(x, y, count);
 }
 
 // The points (t, f(t)): t formed as the plan forms it and never stored in 80
@@ -88,4 +107,4 @@ void SamplePoints(const void*, const SampleGrid& grid, uint64_t first, std::size
 
 }  // namespace
 
-constinit const FunctionKernels SourceFuncKernels{SourceFunc, nullptr, GaussTriples, SamplePoints};
+constinit const FunctionKernels SourceFuncKernels{SourceFunc, nullptr, GaussTriples, SamplePoints, Values};

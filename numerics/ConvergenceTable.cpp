@@ -22,7 +22,7 @@ std::optional<Extended> Difference(Extended a, Extended b) {
 }  // namespace
 
 ConvergenceRow MakeRow(const std::vector<ConvergenceRow>& rows, int M, std::optional<Extended> integral,
-                       std::string fault, std::optional<Extended> reference) {
+                       std::string fault, std::optional<Extended> reference, int order) {
     ConvergenceRow row;
     row.M = M;
     row.integral = integral;
@@ -32,8 +32,8 @@ ConvergenceRow MakeRow(const std::vector<ConvergenceRow>& rows, int M, std::opti
     if (rows.empty() || !rows.back().integral) return row;
     row.difference = Difference(*integral, *rows.back().integral);
     if (!row.difference) return row;
-    row.runge = *row.difference / 63;
-    // Half the range plus a 63rd of it: the sum stays in range.
+    row.runge = *row.difference / Extended((1 << order) - 1);
+    // Half the range plus a third of it at most: the sum stays in range.
     row.richardson = *integral + *row.runge;
     if (reference) row.richardsonError = Difference(*row.richardson, *reference);
     const std::optional<Extended>& before = rows.back().difference;

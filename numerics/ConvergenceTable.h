@@ -1,15 +1,15 @@
 #pragma once
-// How the composite rule converges as the step count doubles: the rows of
-// the convergence table, each value derived from the integrals alone.
+// How a composite rule of order p converges as the step count doubles: the
+// rows of the convergence table, each value derived from the integrals alone.
 //
 // For rows I_M, I_{M/2}, I_{M/4} in order:
 //   difference  I_M - I_{M/2}
-//   Runge       (I_M - I_{M/2}) / 63, the rule's own error estimate for an
-//               order-six rule (2^6 - 1)
+//   Runge       (I_M - I_{M/2}) / (2^p - 1), the rule's own error estimate
+//               (63 for the program's rule of order six)
 //   order       log2(|I_{M/2} - I_{M/4}| / |I_M - I_{M/2}|)
 //   true error  I_M - I*
-//   Richardson  I_M + (I_M - I_{M/2}) / 63, the rule's sixth-order error
-//               term removed, with its true error against I*
+//   Richardson  I_M + (I_M - I_{M/2}) / (2^p - 1), the rule's error term of
+//               order p removed, with its true error against I*
 // Where a value needs an integral that faulted, or would divide by zero, it
 // is absent.
 #include <optional>
@@ -30,6 +30,6 @@ struct ConvergenceRow {
 };
 
 // The row for M after `rows` (whose last has M / 2), from the rule's
-// integral or its fault; `reference` is I*, if there is one.
+// integral or its fault; `reference` is I*, if there is one; `order` is p.
 ConvergenceRow MakeRow(const std::vector<ConvergenceRow>& rows, int M, std::optional<Extended> integral,
-                       std::string fault, std::optional<Extended> reference);
+                       std::string fault, std::optional<Extended> reference, int order = 6);

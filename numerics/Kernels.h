@@ -35,4 +35,8 @@ struct FunctionKernels {
     // t is within x87::Narrow.
     void (*samplePoints)(const void* context, const SampleGrid& grid, uint64_t first, std::size_t count,
                          bool narrow, Point* function, const Extended* p, Point* error) = nullptr;
+    // f at each of the `count` points x, into y: the composite rules'
+    // points, formed by the rule (Rules.h). `narrow`: every x is within
+    // x87::Narrow.
+    void (*values)(const void* context, const Extended* x, Extended* y, std::size_t count, bool narrow) = nullptr;
 };
