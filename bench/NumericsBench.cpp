@@ -11,6 +11,7 @@
 #include "numerics/ConvergenceTable.h"
 #include "numerics/GaussKronrod.h"
 #include "numerics/Parallel.h"
+#include "numerics/Rules.h"
 #include "Floor.h"
 #include "numerics/Gauss_Krist_3.h"
 #include "reference/Literal.h"
@@ -55,6 +56,39 @@ void GaussProgramReversed(benchmark::State& state) {
 BENCHMARK(GaussBaseline)->Name("Gauss/baseline/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(GaussProgram)->Name("Gauss/program/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(GaussProgramReversed)->Name("Gauss/program/A>B/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The rules of the convergence window, each alone and the five together
+// (M = 10^7), against the floor of their evaluations: each rule's count of
+// f's bare instructions on all the workers, one rule after another.
+const QuadratureRule* const kAllRules[] = {&kMidpointRule, &kTrapezoidRule, &kSimpsonRule, &kGauss2Rule, &kGauss3Rule};
+template <int kRule>
+void RuleProgram(benchmark::State& state) {
+    for (auto _ : state) {
+        if constexpr (kRule < 0) {
+            for (const QuadratureRule* rule : kAllRules)
+                benchmark::DoNotOptimize(RuleIntegral(*rule, kSubintervals, SourceFuncKernels, 4, 7));
+        } else {
+            benchmark::DoNotOptimize(RuleIntegral(*kAllRules[kRule], kSubintervals, SourceFuncKernels, 4, 7));
+        }
+    }
+}
+template <int kRule>
+void RuleFloor(benchmark::State& state) {
+    for (auto _ : state)
+        for (int r = 0; r < 5; ++r)
+            if (kRule < 0 || r == kRule)
+                OnAllWorkers(RoundsFor(double(RuleEvaluations(*kAllRules[r], kSubintervals))), FunctionRound);
+}
+BENCHMARK(RuleProgram<-1>)->Name("Rules/program/all five/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(RuleFloor<-1>)->Name("Rules/floor/all five/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RuleProgram<0>)->Name("Rules/program/midpoint/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(RuleFloor<0>)->Name("Rules/floor/midpoint/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RuleProgram<1>)->Name("Rules/program/trapezoid/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(RuleFloor<1>)->Name("Rules/floor/trapezoid/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RuleProgram<2>)->Name("Rules/program/Simpson/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(RuleFloor<2>)->Name("Rules/floor/Simpson/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(RuleProgram<3>)->Name("Rules/program/Gauss 2/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(RuleFloor<3>)->Name("Rules/floor/Gauss 2/M=1e7")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 constexpr int kSteps = 1'000'000;
 
@@ -152,6 +186,16 @@ int main(int argc, char** argv) {
                              {"Gauss M=1e7: baseline / program", "Gauss/baseline/M=1e7", "Gauss/program/M=1e7"},
                              {"Gauss M=1e7: program / floor on all workers", "Gauss/program/M=1e7", "Gauss/floor/M=1e7"},
                              {"Gauss M=1e7: A>B / A<B", "Gauss/program/A>B/M=1e7", "Gauss/program/M=1e7"},
+                             {"Five rules M=1e7: program / floor on all workers (target 1.3)",
+                              "Rules/program/all five/M=1e7", "Rules/floor/all five/M=1e7"},
+                             {"Midpoint M=1e7: program / floor on all workers", "Rules/program/midpoint/M=1e7",
+                              "Rules/floor/midpoint/M=1e7"},
+                             {"Trapezoid M=1e7: program / floor on all workers", "Rules/program/trapezoid/M=1e7",
+                              "Rules/floor/trapezoid/M=1e7"},
+                             {"Simpson M=1e7: program / floor on all workers", "Rules/program/Simpson/M=1e7",
+                              "Rules/floor/Simpson/M=1e7"},
+                             {"Gauss 2 M=1e7: program / floor on all workers", "Rules/program/Gauss 2/M=1e7",
+                              "Rules/floor/Gauss 2/M=1e7"},
                              {"Samples n=50 M=1e6: baseline / program", "Samples/baseline/n=50/M=1e6",
                               "Samples/program/n=50/M=1e6"},
                              {"Samples n=50 M=1e6: program / floor on all workers", "Samples/program/n=50/M=1e6",
