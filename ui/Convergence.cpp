@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -14,7 +15,7 @@
 #include "platform/Background.h"
 #include "platform/Chart.h"
 #include "platform/Clipboard.h"
-#include "numerics/Gauss_Krist_3.h"
+#include "numerics/Rules.h"
 #include "numerics/Job.h"
 #include "platform/TextConvert.h"
 #include "platform/BoxText.h"
@@ -27,6 +28,31 @@ namespace {
 constexpr Extended kReferenceTolerance = 1e-17L;  // relative, as the window says
 
 enum Column { kM, kLabel, kFull, kDifference, kRunge, kOrder, kTrueError, kRichardson, kRichardsonError, kColumns };
+
+// The rules the window compares, in the chooser's order, each with its name
+// after "формула" and its line on the chart.
+struct RuleEntry {
+    const QuadratureRule& rule;
+    QString name;
+    QColor color;
+    QCPScatterStyle::ScatterShape shape;
+};
+const std::vector<RuleEntry>& Rules() {
+    static const std::vector<RuleEntry> rules{
+        {kMidpointRule, QStringLiteral("средних прямоугольников"), QColor(230, 140, 0), QCPScatterStyle::ssDiamond},
+        {kTrapezoidRule, QStringLiteral("трапеций"), QColor(150, 0, 170), QCPScatterStyle::ssCross},
+        {kSimpsonRule, QStringLiteral("Симпсона"), QColor(0, 150, 150), QCPScatterStyle::ssPlus},
+        {kGauss2Rule, QStringLiteral("Гаусса, 2 точки"), QColor(120, 80, 30), QCPScatterStyle::ssStar},
+        {kGauss3Rule, QStringLiteral("Гаусса, 3 точки"), Qt::red, QCPScatterStyle::ssCircle},
+    };
+    return rules;
+}
+int ProgramRule() { return int(Rules().size()) - 1; }
+
+// The chart's lines: each rule's true error by its index, then the chosen
+// rule's Runge estimate and Richardson's error.
+int RungeGraph() { return int(Rules().size()); }
+int RichardsonGraph() { return int(Rules().size()) + 1; }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
@@ -53,11 +79,14 @@ void SetPoints(QCPGraph* graph, const std::vector<ConvergenceRow>& rows,
 // No I* to trust: the true errors' columns and lines go.
 void HideTrueErrors(QTableWidget* table, QCustomPlot* chart) {
     for (int column : {kTrueError, kRichardsonError}) table->setColumnHidden(column, true);
-    for (int g : {0, 2}) {
+    for (int g = 0; g < chart->graphCount(); ++g) {
+        if (g == RungeGraph()) continue;
         chart->graph(g)->setVisible(false);
         chart->graph(g)->removeFromLegend();
     }
 }
+
+QString Divisor(int order) { return QString::number((1 << order) - 1); }
 
 }  // namespace
 
@@ -71,6 +100,16 @@ QStringList TConvergenceForm::Headers() {
             QStringLiteral("Истинная погрешность"),
             QStringLiteral("Экстраполяция Ричардсона"),
             QStringLiteral("Её истинная погрешность")};
+}
+
+int TConvergenceForm::RuleCount() { return int(Rules().size()); }
+
+QStringList TConvergenceForm::CopiedHeaders() {
+    const QStringList columns = Headers();
+    QStringList header{columns[kM]};
+    for (const RuleEntry& rule : Rules())
+        for (int c = kFull; c < kColumns; ++c) header << QStringLiteral("%1 (формула %2)").arg(columns[c], rule.name);
+    return header;
 }
 
 TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M)
@@ -89,15 +128,23 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     for (QCPAxis* axis : {ErrorPlot->xAxis, ErrorPlot->yAxis}) SetLogarithmic(axis);
     ErrorPlot->xAxis->setLabel(QStringLiteral("M"));
     ErrorPlot->yAxis->setLabel(QStringLiteral("Погрешность"));
-    auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape) {
+    auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape,
+                           Qt::PenStyle style) {
         QCPGraph* graph = ErrorPlot->addGraph();
         graph->setName(name);
-        graph->setPen(QPen(color, 1.5));
+        graph->setPen(QPen(color, 1.5, style));
         graph->setScatterStyle(QCPScatterStyle(shape, 7));
     };
-    addGraph(QStringLiteral("|I(M) − I*|"), Qt::red, QCPScatterStyle::ssCircle);
-    addGraph(QStringLiteral("|Оценка Рунге|"), QColor(0, 0, 192), QCPScatterStyle::ssSquare);
-    addGraph(QStringLiteral("|Ричардсон − I*|"), QColor(0, 128, 0), QCPScatterStyle::ssTriangle);
+    for (const RuleEntry& rule : Rules())
+        addGraph(QStringLiteral("|I(M) − I*|, формула ") + rule.name, rule.color, rule.shape, Qt::SolidLine);
+    addGraph(QStringLiteral("|Оценка Рунге|"), QColor(0, 0, 192), QCPScatterStyle::ssSquare, Qt::DashLine);
+    addGraph(QStringLiteral("|Ричардсон − I*|"), QColor(0, 128, 0), QCPScatterStyle::ssTriangle, Qt::DashLine);
+
+    rows_.resize(Rules().size());
+    for (const RuleEntry& rule : Rules()) RuleChooser->addItem(rule.name);
+    RuleChooser->setCurrentIndex(ProgramRule());
+    ShowRule(ProgramRule());
+    connect(RuleChooser, &QComboBox::currentIndexChanged, this, &TConvergenceForm::ShowRule);
     ErrorPlot->legend->setVisible(true);
     ErrorPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     ErrorPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
@@ -111,8 +158,8 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
 
 void TConvergenceForm::ComputeRows() {
     const std::vector<int> steps = ConvergenceSteps(M_);
-    uint64_t total = 1;  // I*, then each row's subintervals
-    for (int M : steps) total += uint64_t(M);
+    uint64_t total = 1;  // I*, then each row's subintervals, rule by rule
+    for (int M : steps) total += uint64_t(M) * Rules().size();
     BackgroundWork work(this, QStringLiteral("Сходимость интеграла…"), total, ProgressBoxTexts());
     try {
         if (f_.PoleIn(A_, B_)) {
@@ -127,27 +174,34 @@ void TConvergenceForm::ComputeRows() {
         }
         uint64_t done = 1;
         work.SetDone(done);
+        // An I* short of its tolerance could stand farther off than the
+        // rules: no true error against it.
+        const std::optional<Extended> reference =
+            reference_ && reference_->converged ? std::optional<Extended>(reference_->value) : std::nullopt;
         for (int M : steps) {
-            // A fault ends its row only: the row shows it, and the rest go on.
-            std::optional<Extended> integral;
-            std::string fault;
-            try {
-                integral = work.Run([&] { return GaussIntegral(M, f_.Kernels(), A_, B_); }, done);
-            } catch (const EMathError& e) {
-                fault = ErrorBoxText(e.what());
+            std::vector<ConvergenceRow> row;
+            for (std::size_t r = 0; r < Rules().size(); ++r) {
+                const QuadratureRule& rule = Rules()[r].rule;
+                // A fault ends its rule's row only: the row shows it, and
+                // the rest go on.
+                std::optional<Extended> integral;
+                std::string fault;
+                try {
+                    integral = work.Run([&] { return RuleIntegral(rule, M, f_.Kernels(), A_, B_); }, done);
+                } catch (const EMathError& e) {
+                    fault = ErrorBoxText(e.what());
+                }
+                row.push_back(MakeRow(rows_[r], M, integral, std::move(fault), reference, rule.order));
+                done += uint64_t(M);
+                work.SetDone(done);
             }
-            // An I* short of its tolerance could stand farther off than the
-            // rule: no true error against it.
-            rows_.push_back(MakeRow(rows_, M, integral, std::move(fault),
-                                    reference_ && reference_->converged ? std::optional<Extended>(reference_->value)
-                                                                        : std::nullopt));
-            AddRow(rows_.back());
-            done += uint64_t(M);
-            work.SetDone(done);
+            for (std::size_t r = 0; r < Rules().size(); ++r) rows_[r].push_back(std::move(row[r]));
+            AddRow(Rows().back());
         }
         StatusLabel->setText(QStringLiteral("Готово."));
     } catch (const ECancelled&) {
-        StatusLabel->setText(QStringLiteral("Прервано: строк %1 из %2.").arg(CountText(rows_.size()), CountText(steps.size())));
+        StatusLabel->setText(
+            QStringLiteral("Прервано: строк %1 из %2.").arg(CountText(Rows().size()), CountText(steps.size())));
     }
 }
 
@@ -208,10 +262,23 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
     UpdateChart();
 }
 
+void TConvergenceForm::ShowRule(int rule) {
+    const int order = Rules()[std::size_t(rule)].rule.order;
+    Table->horizontalHeaderItem(kRunge)->setToolTip(
+        QStringLiteral("(I(M) − I(M/2)) / %1: формула порядка %2").arg(Divisor(order)).arg(order));
+    Table->horizontalHeaderItem(kRichardson)->setToolTip(QStringLiteral("I(M) + (I(M) − I(M/2)) / %1").arg(Divisor(order)));
+    Table->horizontalHeaderItem(kRichardsonError)
+        ->setToolTip(QStringLiteral("I(M) + (I(M) − I(M/2)) / %1 − I*").arg(Divisor(order)));
+    Table->clearSpans();
+    Table->setRowCount(0);
+    for (const ConvergenceRow& row : rows_[std::size_t(rule)]) AddRow(row);
+    UpdateChart();
+}
+
 void TConvergenceForm::UpdateChart() {
-    SetPoints(ErrorPlot->graph(0), rows_, &ConvergenceRow::trueError);
-    SetPoints(ErrorPlot->graph(1), rows_, &ConvergenceRow::runge);
-    SetPoints(ErrorPlot->graph(2), rows_, &ConvergenceRow::richardsonError);
+    for (std::size_t r = 0; r < Rules().size(); ++r) SetPoints(ErrorPlot->graph(int(r)), rows_[r], &ConvergenceRow::trueError);
+    SetPoints(ErrorPlot->graph(RungeGraph()), Rows(), &ConvergenceRow::runge);
+    SetPoints(ErrorPlot->graph(RichardsonGraph()), Rows(), &ConvergenceRow::richardsonError);
     // Whole decades around the points.
     bool any = false;
     double low = 0, high = 0;
@@ -224,23 +291,23 @@ void TConvergenceForm::UpdateChart() {
         }
     }
     if (any) ErrorPlot->yAxis->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high)) + (low == high)));
-    if (!rows_.empty()) ErrorPlot->xAxis->setRange(rows_.front().M / 1.5, rows_.back().M * 1.5);
+    if (!Rows().empty()) ErrorPlot->xAxis->setRange(Rows().front().M / 1.5, Rows().back().M * 1.5);
     ErrorPlot->replot();
 }
 
 QString TConvergenceForm::TableText() const {
-    // The header as the table shows it.
-    QStringList header;
-    for (int c = 0; c < Table->columnCount(); ++c) header << Table->horizontalHeaderItem(c)->text();
-    QString text = header.join(u'\t') + u'\n';
-    for (const ConvergenceRow& row : rows_) {
-        QStringList cells{QString::number(row.M)};
-        if (row.integral)
-            cells << Text(FixedText(*row.integral)) << Full(row.integral) << Full(row.difference) << Full(row.runge)
-                  << Full(row.order) << Full(row.trueError) << Full(row.richardson) << Full(row.richardsonError);
-        else
-            cells << Text(row.fault) << QString() << QString() << QString() << QString() << QString() << QString()
-                  << QString();
+    QString text = CopiedHeaders().join(u'\t') + u'\n';
+    for (std::size_t k = 0; k < Rows().size(); ++k) {
+        QStringList cells{QString::number(Rows()[k].M)};
+        for (const std::vector<ConvergenceRow>& rows : rows_) {
+            const ConvergenceRow& row = rows[k];
+            if (row.integral)
+                cells << Full(row.integral) << Full(row.difference) << Full(row.runge) << Full(row.order)
+                      << Full(row.trueError) << Full(row.richardson) << Full(row.richardsonError);
+            else
+                cells << Text(row.fault) << QString() << QString() << QString() << QString() << QString()
+                      << QString();
+        }
         text += cells.join(u'\t') + u'\n';
     }
     return text;

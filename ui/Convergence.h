@@ -1,8 +1,11 @@
 #pragma once
-// The convergence window: the rule's integral for M, 2M, 4M, ... with its
+// The convergence window: the rules' integrals for M, 2M, 4M, ... with their
 // differences, Runge's estimate, the observed order and the true error
 // against a reference value I* of its own (GaussKronrod.h), Richardson's
-// extrapolation with its true error, in a table and a log-log chart.
+// extrapolation with its true error: the program's three-point rule beside
+// the midpoint, trapezoid, Simpson and two-point Gauss rules (Rules.h). The
+// table shows the rule chosen, the log-log chart every rule's true error,
+// the copied table every rule.
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -23,27 +26,35 @@ public:
     // and Cancel for long work. A cancel keeps the rows so far.
     void ComputeRows();
 
-    const std::vector<ConvergenceRow>& Rows() const { return rows_; }
+    // The rows of the rule the table shows, and of each rule in the
+    // chooser's order (the program's rule last).
+    const std::vector<ConvergenceRow>& Rows() const { return rows_[std::size_t(RuleChooser->currentIndex())]; }
+    const std::vector<ConvergenceRow>& Rows(int rule) const { return rows_[std::size_t(rule)]; }
+    static int RuleCount();
     const std::optional<KronrodResult>& Reference() const { return reference_; }
 
-    // The table as tab-separated lines, a header first, every number in the
-    // fewest digits that read back to the same extended value.
+    // The table of every rule as tab-separated lines, a header first, every
+    // number in the fewest digits that read back to the same extended value:
+    // M, then each rule's columns, its integral first.
     QString TableText() const;
     void CopyTable();
 
     // The columns, in order, as the form's table heads them.
     static QStringList Headers();
+    // The copied table's columns.
+    static QStringList CopiedHeaders();
 
 private:
     void ShowReference(const QString& fault);
     void AddRow(const ConvergenceRow& row);
+    void ShowRule(int rule);
     void UpdateChart();
 
     const StudiedFunction f_;
     const Extended A_, B_;
     const int M_;
     std::optional<KronrodResult> reference_;
-    std::vector<ConvergenceRow> rows_;
+    std::vector<std::vector<ConvergenceRow>> rows_;  // by rule
 };
 
 // Opens the window for f over [A, B] and M and runs it.

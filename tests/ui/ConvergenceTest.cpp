@@ -3,6 +3,7 @@
 // rows, the pole, the copy, validation and Cancel.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProgressDialog>
@@ -16,6 +17,7 @@
 
 #include "ui/Convergence.h"
 #include "numerics/Gauss_Krist_3.h"
+#include "numerics/Rules.h"
 #include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
@@ -31,6 +33,12 @@ namespace {
 constexpr Extended kDefaultIntegral = 6.118445892627767669621678589712450917850L;
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// The chart's lines: each rule's true error, the program's rule last, then
+// the chosen rule's Runge estimate and Richardson's error.
+constexpr int kProgramLine = 4, kRungeLine = 5, kRichardsonLine = 6;
+// The copied table: M, then seven columns a rule, the program's rule last.
+constexpr int kRuleColumns = 7, kProgramColumn = 1 + 4 * kRuleColumns;
 
 TConvergenceForm* ConvergenceWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -149,14 +157,14 @@ private slots:
         QVERIFY(!Cell(w, 2, 5).isEmpty());
         QCOMPARE(Cell(w, 0, 6), QString::fromStdString(RoundedText(*w->Rows()[0].trueError, 3)));
         // The chart: the true error at every M, Runge's estimate from the second on.
-        QCOMPARE(Plot(w)->graph(0)->dataCount(), 10);
-        QCOMPARE(Plot(w)->graph(1)->dataCount(), 9);
+        QCOMPARE(Plot(w)->graph(kProgramLine)->dataCount(), 10);
+        QCOMPARE(Plot(w)->graph(kRungeLine)->dataCount(), 9);
         QCOMPARE(Plot(w)->xAxis->scaleType(), QCPAxis::stLogarithmic);
         QCOMPARE(Plot(w)->yAxis->scaleType(), QCPAxis::stLogarithmic);
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("StatusLabel"))->text(), QStringLiteral("Готово."));
         CheckRichardson(w, 4, 7);
         QVERIFY(!Table(w)->isColumnHidden(8));
-        QCOMPARE(Plot(w)->graph(2)->dataCount(), 9);
+        QCOMPARE(Plot(w)->graph(kRichardsonLine)->dataCount(), 9);
         // The main window is left as it was, apart from the label the test set.
         QCOMPARE(fx->Series(1)->Count(), size_t(0));
     }
@@ -168,22 +176,22 @@ private slots:
         QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("CopyButton")), Qt::LeftButton);
         const QStringList lines = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 11);
-        QCOMPARE(lines[0].split(u'\t'), TConvergenceForm::Headers());
+        QCOMPARE(lines[0].split(u'\t'), TConvergenceForm::CopiedHeaders());
         for (int k = 1; k <= 10; ++k) {
             const QStringList cells = lines[k].split(u'\t');
-            QCOMPARE(cells.size(), 9);
+            QCOMPARE(cells.size(), 1 + 5 * kRuleColumns);
             const ConvergenceRow& row = w->Rows()[size_t(k - 1)];
             QCOMPARE(cells[0], QString::number(row.M));
-            QCOMPARE(cells[1], QString::fromStdString(FixedText(*row.integral)));
-            QVERIFY(SameBits(StrToFloat(cells[2].toStdString()), *row.integral));
-            QVERIFY(SameBits(StrToFloat(cells[6].toStdString()), *row.trueError));
-            QVERIFY(cells[2].contains(u','));
-            if (k >= 3) QVERIFY(SameBits(StrToFloat(cells[5].toStdString()), *row.order));
+            const int c = kProgramColumn;
+            QVERIFY(SameBits(StrToFloat(cells[c].toStdString()), *row.integral));
+            QVERIFY(SameBits(StrToFloat(cells[c + 4].toStdString()), *row.trueError));
+            QVERIFY(cells[c].contains(u','));
+            if (k >= 3) QVERIFY(SameBits(StrToFloat(cells[c + 3].toStdString()), *row.order));
             if (k >= 2) {
-                QVERIFY(SameBits(StrToFloat(cells[7].toStdString()), *row.richardson));
-                QVERIFY(SameBits(StrToFloat(cells[8].toStdString()), *row.richardsonError));
+                QVERIFY(SameBits(StrToFloat(cells[c + 5].toStdString()), *row.richardson));
+                QVERIFY(SameBits(StrToFloat(cells[c + 6].toStdString()), *row.richardsonError));
             } else {
-                QCOMPARE(cells[7], QString());
+                QCOMPARE(cells[c + 5], QString());
             }
         }
         // Ctrl+C in the table copies the same.
@@ -195,6 +203,94 @@ private slots:
         QTest::keyClick(Table(w), Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::clipboard()->text(), w->TableText());
         SetDecimalSeparator('.');
+    }
+
+    // The five rules on the same M: the chooser names them, shows the
+    // program's first and switches the table, its Runge and Richardson
+    // columns to the order of the rule chosen; the chart has every rule's
+    // true error; the copied header names every rule.
+    void rulesSideBySide() {
+        const QuadratureRule* rules[] = {&kMidpointRule, &kTrapezoidRule, &kSimpsonRule, &kGauss2Rule, &kGauss3Rule};
+        const QStringList names{QStringLiteral("средних прямоугольников"), QStringLiteral("трапеций"),
+                                QStringLiteral("Симпсона"), QStringLiteral("Гаусса, 2 точки"),
+                                QStringLiteral("Гаусса, 3 точки")};
+        TConvergenceForm* w = Converge("4", "7", "100");
+        QVERIFY(w);
+        QCOMPARE(TConvergenceForm::RuleCount(), 5);
+        auto* chooser = w->findChild<QComboBox*>(QStringLiteral("RuleChooser"));
+        QCOMPARE(chooser->count(), 5);
+        for (int r = 0; r < 5; ++r) QCOMPARE(chooser->itemText(r), names[r]);
+        QCOMPARE(chooser->currentIndex(), 4);
+        // Each rule's integrals are its own, on the window's M, bit for bit;
+        // the first orders are the rules' own.
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(w->Rows(r).size(), size_t(10));
+            for (const ConvergenceRow& row : w->Rows(r))
+                QVERIFY(row.integral && SameBits(*row.integral, RuleIntegral(*rules[r], row.M, SourceFunc, 4, 7)));
+            if (r < 4) QCOMPARE(std::lround(double(*w->Rows(r)[2].order)), long(rules[r]->order));
+            QCOMPARE(Plot(w)->graph(r)->dataCount(), 10);
+            QVERIFY(Plot(w)->graph(r)->name().endsWith(names[r]));
+        }
+        // From the keyboard: Simpson's rule, then the midpoint rule.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        chooser->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chooser));
+        QTest::keyClick(chooser, Qt::Key_Up);
+        QTest::keyClick(chooser, Qt::Key_Up);
+        QCOMPARE(chooser->currentIndex(), 2);
+        QCOMPARE(&w->Rows(), &w->Rows(2));
+        QCOMPARE(Table(w)->rowCount(), 10);
+        for (int k = 0; k < 10; ++k)
+            QVERIFY(SameBits(StrToFloat(Cell(w, k, 2).toStdString()), *w->Rows(2)[size_t(k)].integral));
+        const ConvergenceRow& second = w->Rows(2)[1];
+        QVERIFY(SameBits(*second.runge, *second.difference / 15));
+        QVERIFY(SameBits(StrToFloat(Cell(w, 1, 7).toStdString()), *second.integral + *second.runge));
+        QVERIFY(Table(w)->horizontalHeaderItem(4)->toolTip().contains(QStringLiteral("/ 15")));
+        QCOMPARE(Plot(w)->graph(kRungeLine)->dataCount(), 9);
+        QTest::keyClick(chooser, Qt::Key_Home);
+        QCOMPARE(chooser->currentIndex(), 0);
+        QVERIFY(SameBits(StrToFloat(Cell(w, 9, 2).toStdString()), *w->Rows(0)[9].integral));
+        QVERIFY(Table(w)->horizontalHeaderItem(4)->toolTip().contains(QStringLiteral("/ 3")));
+        // The copy has every rule whichever is chosen, each rule's columns
+        // named with it, its integral first.
+        const QStringList lines = w->TableText().split(u'\n', Qt::SkipEmptyParts);
+        const QStringList header = lines[0].split(u'\t');
+        QCOMPARE(header.size(), 1 + 5 * kRuleColumns);
+        for (int r = 0; r < 5; ++r) {
+            const int c = 1 + r * kRuleColumns;
+            QCOMPARE(header[c], QStringLiteral("Интеграл полностью (формула ") + names[r] + u')');
+            for (int i = 0; i < kRuleColumns; ++i) QVERIFY(header[c + i].endsWith(names[r] + u')'));
+            for (int k = 0; k < 10; ++k)
+                QVERIFY(SameBits(StrToFloat(lines[k + 1].split(u'\t')[c].toStdString()), *w->Rows(r)[size_t(k)].integral));
+        }
+    }
+
+    // f's pole at A = 0: the trapezoid and Simpson's rule evaluate there
+    // and fault on every row, the others never reach it; each row shows its
+    // rule's fault, the copy too.
+    void poleAtAnEnd() {
+        TConvergenceForm* w = Converge("0", "1", "2");
+        QVERIFY(w);
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QVERIFY(Reference(w).contains(QStringLiteral("содержит 0")));
+        for (int r = 0; r < 5; ++r) {
+            const bool atEnds = r == 1 || r == 2;
+            for (const ConvergenceRow& row : w->Rows(r)) {
+                QCOMPARE(bool(row.integral), !atEnds);
+                if (atEnds) QCOMPARE(QString::fromStdString(row.fault), QStringLiteral("Floating point division by zero."));
+            }
+        }
+        auto* chooser = w->findChild<QComboBox*>(QStringLiteral("RuleChooser"));
+        chooser->setCurrentIndex(1);
+        QCOMPARE(Cell(w, 0, 1), QStringLiteral("Floating point division by zero."));
+        QCOMPARE(Table(w)->columnSpan(0, 1), 8);
+        chooser->setCurrentIndex(0);
+        QVERIFY(!Cell(w, 0, 2).isEmpty());
+        QCOMPARE(Table(w)->columnSpan(0, 1), 1);
+        const QStringList cells = w->TableText().split(u'\n')[1].split(u'\t');
+        QCOMPARE(cells[1 + kRuleColumns], QStringLiteral("Floating point division by zero."));
+        QVERIFY(SameBits(StrToFloat(cells[1].toStdString()), *w->Rows(0)[0].integral));
     }
 
     // A = B: every integral is zero, as is I*; no order from zero differences.
@@ -210,7 +306,7 @@ private slots:
             QVERIFY(*w->Rows()[size_t(k)].trueError == 0);
         }
         CheckIntegrals(w, 5, 5);
-        QCOMPARE(Plot(w)->graph(0)->dataCount(), 0);
+        QCOMPARE(Plot(w)->graph(kProgramLine)->dataCount(), 0);
     }
 
     // [-1, 3] holds the pole: no I* and no true error, said in the window.
@@ -236,8 +332,8 @@ private slots:
         CheckIntegrals(w, -1, 3);
         CheckRichardson(w, -1, 3);
         QVERIFY(Table(w)->isColumnHidden(8));
-        QVERIFY(!Plot(w)->graph(2)->visible());
-        QCOMPARE(Plot(w)->graph(0)->dataCount(), 0);
+        QVERIFY(!Plot(w)->graph(kRichardsonLine)->visible());
+        QCOMPARE(Plot(w)->graph(kProgramLine)->dataCount(), 0);
         QVERIFY(w->TableText().split(u'\n')[1].startsWith(QStringLiteral("2\tFloating point division by zero.\t")));
     }
 
@@ -270,9 +366,9 @@ private slots:
         QCOMPARE(w->Reference()->converged, converges);
         QCOMPARE(Table(w)->isColumnHidden(6), !converges);
         QCOMPARE(Reference(w).contains(QStringLiteral("не достигнута")), !converges);
-        QCOMPARE(Plot(w)->graph(0)->visible(), converges);
+        QCOMPARE(Plot(w)->graph(kProgramLine)->visible(), converges);
         QCOMPARE(Table(w)->isColumnHidden(8), !converges);
-        QCOMPARE(Plot(w)->graph(2)->visible(), converges);
+        QCOMPARE(Plot(w)->graph(kRichardsonLine)->visible(), converges);
         CheckRichardson(w, StrToFloat(a.toStdString()), -1);
         const QStringList lines = w->TableText().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 11);
@@ -280,7 +376,7 @@ private slots:
             const ConvergenceRow& row = w->Rows()[k];
             QVERIFY(row.integral);
             QCOMPARE(bool(row.trueError), converges);
-            QCOMPARE(lines[int(k) + 1].split(u'\t')[6].isEmpty(), !converges);
+            QCOMPARE(lines[int(k) + 1].split(u'\t')[kProgramColumn + 4].isEmpty(), !converges);
             if (!converges) continue;
             QVERIFY(fabsl(w->Reference()->value - Extended(exact)) < 1e-15L);
             QCOMPARE(Cell(w, int(k), 6), QString::fromStdString(RoundedText(*row.integral - Extended(exact), 3)));
