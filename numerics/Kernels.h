@@ -1,10 +1,10 @@
 #pragma once
-// A function with the fast kernels its caller hands the Gauss rule and the
+// A function with the fast kernels its caller hands the rules and the
 // Approximate command's samples. A kernel computes a whole block of points
 // with no status reads between them; the rule reads the flags around the
 // block (fpu::FastOrChecked) and, where a fault flag rose, goes on from the
 // first point not yet confirmed through `function`, one checked step at a
-// time. A function without kernels (both null) runs that checked path only,
+// time. A function without kernels (all null) runs that checked path only,
 // as does a plain RealFunction handed to the rules.
 #include <cstddef>
 #include <cstdint>

@@ -145,8 +145,11 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     RuleChooser->setCurrentIndex(ProgramRule());
     ShowRule(ProgramRule());
     connect(RuleChooser, &QComboBox::currentIndexChanged, this, &TConvergenceForm::ShowRule);
+    // Beside the plot, not over it: seven lines would hide the points.
     ErrorPlot->legend->setVisible(true);
-    ErrorPlot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    ErrorPlot->axisRect()->insetLayout()->take(ErrorPlot->legend);
+    ErrorPlot->plotLayout()->addElement(0, 1, ErrorPlot->legend);
+    ErrorPlot->plotLayout()->setColumnStretchFactor(1, 0.001);
     ErrorPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
     connect(CopyButton, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);

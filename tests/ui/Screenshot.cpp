@@ -6,7 +6,10 @@
 // fourth the divided differences, and with a fifth the main window with the
 // Chebyshev line, both kinds of nodes and both errors. Three more paths: the
 // dialog "Функция" with Runge's function chosen, the main window with it on
-// [-1, 1] and 12 nodes of both kinds, and its error against n.
+// [-1, 1] and 12 nodes of both kinds, and its error against n. A ninth: the
+// convergence window from M = 2, with Simpson's rule in the table, taken
+// after the second.
+#include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,6 +88,20 @@ int main(int argc, char** argv) {
     }
     if (!Save(convergence, argv[2])) return 1;
     convergence->close();
+    if (argc >= 10) {
+        auto* steps = form.findChild<QLineEdit*>(QStringLiteral("Edit4"));
+        const QString M = steps->text();
+        steps->setText(QStringLiteral("2"));
+        form.findChild<QAction*>(QStringLiteral("ConvergenceItem"))->trigger();
+        TConvergenceForm* rules = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<TConvergenceForm*>(w); c && c->isVisible()) rules = c;
+        if (!rules) return 1;
+        rules->findChild<QComboBox*>(QStringLiteral("RuleChooser"))->setCurrentIndex(2);
+        if (!Save(rules, argv[9])) return 1;
+        rules->close();
+        steps->setText(M);
+    }
     if (argc < 4) return 0;
 
     // Also returns once every n is done.
