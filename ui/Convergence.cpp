@@ -4,8 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTableWidget>
 #include <cfloat>
@@ -29,7 +30,7 @@ constexpr Extended kReferenceTolerance = 1e-17L;  // relative, as the window say
 
 enum Column { kM, kLabel, kFull, kDifference, kRunge, kOrder, kTrueError, kRichardson, kRichardsonError, kColumns };
 
-// The rules the window compares, in the chooser's order, each with its name
+// The rules the window compares, in the buttons' order, each with its name
 // after "формула" and its line on the chart.
 struct RuleEntry {
     const QuadratureRule& rule;
@@ -140,11 +141,33 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     addGraph(QStringLiteral("|Оценка Рунге|"), QColor(0, 0, 192), QCPScatterStyle::ssSquare, Qt::DashLine);
     addGraph(QStringLiteral("|Ричардсон − I*|"), QColor(0, 128, 0), QCPScatterStyle::ssTriangle, Qt::DashLine);
 
+    // A button for each rule, in the tab order after the copy button; the
+    // arrows move between them.
     rows_.resize(Rules().size());
-    for (const RuleEntry& rule : Rules()) RuleChooser->addItem(rule.name);
-    RuleChooser->setCurrentIndex(ProgramRule());
-    ShowRule(ProgramRule());
-    connect(RuleChooser, &QComboBox::currentIndexChanged, this, &TConvergenceForm::ShowRule);
+    auto* chooser = new QButtonGroup(this);
+    QWidget* before = CopyButton;
+    for (std::size_t r = 0; r < Rules().size(); ++r) {
+        auto* button = new QRadioButton(Rules()[r].name, RuleBox);
+        button->setObjectName(QStringLiteral("RuleButton%1").arg(r));
+        RuleRow->insertWidget(int(r), button);
+        chooser->addButton(button, int(r));
+        setTabOrder(before, button);
+        before = button;
+    }
+    setTabOrder(before, CloseWindowButton);
+    // Tab reaches the button checked, not the first, as the arrows leave it.
+    auto tabToChecked = [chooser] {
+        for (QAbstractButton* b : chooser->buttons()) b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    shown_ = ProgramRule();
+    chooser->button(shown_)->setChecked(true);
+    tabToChecked();
+    ShowRule(shown_);
+    connect(chooser, &QButtonGroup::idToggled, this, [this, tabToChecked](int rule, bool checked) {
+        if (!checked) return;
+        tabToChecked();
+        ShowRule(rule);
+    });
     // Beside the plot, not over it: seven lines would hide the points.
     ErrorPlot->legend->setVisible(true);
     ErrorPlot->axisRect()->insetLayout()->take(ErrorPlot->legend);
@@ -266,6 +289,7 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
 }
 
 void TConvergenceForm::ShowRule(int rule) {
+    shown_ = rule;
     const int order = Rules()[std::size_t(rule)].rule.order;
     Table->horizontalHeaderItem(kRunge)->setToolTip(
         QStringLiteral("(I(M) − I(M/2)) / %1: формула порядка %2").arg(Divisor(order)).arg(order));

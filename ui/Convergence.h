@@ -4,8 +4,8 @@
 // against a reference value I* of its own (GaussKronrod.h), Richardson's
 // extrapolation with its true error: the program's three-point rule beside
 // the midpoint, trapezoid, Simpson and two-point Gauss rules (Rules.h). The
-// table shows the rule chosen, the log-log chart every rule's true error,
-// the copied table every rule.
+// table shows the rule chosen by the buttons above it, the log-log chart
+// every rule's true error, the copied table every rule.
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -27,8 +27,8 @@ public:
     void ComputeRows();
 
     // The rows of the rule the table shows, and of each rule in the
-    // chooser's order (the program's rule last).
-    const std::vector<ConvergenceRow>& Rows() const { return rows_[std::size_t(RuleChooser->currentIndex())]; }
+    // buttons' order (the program's rule last).
+    const std::vector<ConvergenceRow>& Rows() const { return rows_[std::size_t(shown_)]; }
     const std::vector<ConvergenceRow>& Rows(int rule) const { return rows_[std::size_t(rule)]; }
     static int RuleCount();
     const std::optional<KronrodResult>& Reference() const { return reference_; }
@@ -55,6 +55,7 @@ private:
     const int M_;
     std::optional<KronrodResult> reference_;
     std::vector<std::vector<ConvergenceRow>> rows_;  // by rule
+    int shown_;                                       // the rule in the table
 };
 
 // Opens the window for f over [A, B] and M and runs it.

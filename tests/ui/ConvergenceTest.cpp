@@ -3,7 +3,7 @@
 // rows, the pole, the copy, validation and Cancel.
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
+#include <QRadioButton>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProgressDialog>
@@ -205,8 +205,8 @@ private slots:
         SetDecimalSeparator('.');
     }
 
-    // The five rules on the same M: the chooser names them, shows the
-    // program's first and switches the table, its Runge and Richardson
+    // The five rules on the same M: the buttons name them, show the
+    // program's first and switch the table, its Runge and Richardson
     // columns to the order of the rule chosen; the chart has every rule's
     // true error; the copied header names every rule.
     void rulesSideBySide() {
@@ -217,10 +217,13 @@ private slots:
         TConvergenceForm* w = Converge("4", "7", "100");
         QVERIFY(w);
         QCOMPARE(TConvergenceForm::RuleCount(), 5);
-        auto* chooser = w->findChild<QComboBox*>(QStringLiteral("RuleChooser"));
-        QCOMPARE(chooser->count(), 5);
-        for (int r = 0; r < 5; ++r) QCOMPARE(chooser->itemText(r), names[r]);
-        QCOMPARE(chooser->currentIndex(), 4);
+        QRadioButton* buttons[5];
+        for (int r = 0; r < 5; ++r) {
+            buttons[r] = w->findChild<QRadioButton*>(QStringLiteral("RuleButton%1").arg(r));
+            QVERIFY(buttons[r]);
+            QCOMPARE(buttons[r]->text(), names[r]);
+            QCOMPARE(buttons[r]->isChecked(), r == 4);
+        }
         // Each rule's integrals are its own, on the window's M, bit for bit;
         // the first orders are the rules' own.
         for (int r = 0; r < 5; ++r) {
@@ -231,14 +234,18 @@ private slots:
             QCOMPARE(Plot(w)->graph(r)->dataCount(), 10);
             QVERIFY(Plot(w)->graph(r)->name().endsWith(names[r]));
         }
-        // From the keyboard: Simpson's rule, then the midpoint rule.
+        // From the keyboard: Tab from the copy button to the rule shown,
+        // the arrows to Simpson's rule.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        chooser->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(chooser));
-        QTest::keyClick(chooser, Qt::Key_Up);
-        QTest::keyClick(chooser, Qt::Key_Up);
-        QCOMPARE(chooser->currentIndex(), 2);
+        auto* copy = w->findChild<QPushButton*>(QStringLiteral("CopyButton"));
+        copy->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(copy));
+        QTest::keyClick(copy, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons[4]));
+        QTest::keyClick(buttons[4], Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QVERIFY(buttons[2]->isChecked());
         QCOMPARE(&w->Rows(), &w->Rows(2));
         QCOMPARE(Table(w)->rowCount(), 10);
         for (int k = 0; k < 10; ++k)
@@ -248,8 +255,8 @@ private slots:
         QVERIFY(SameBits(StrToFloat(Cell(w, 1, 7).toStdString()), *second.integral + *second.runge));
         QVERIFY(Table(w)->horizontalHeaderItem(4)->toolTip().contains(QStringLiteral("/ 15")));
         QCOMPARE(Plot(w)->graph(kRungeLine)->dataCount(), 9);
-        QTest::keyClick(chooser, Qt::Key_Home);
-        QCOMPARE(chooser->currentIndex(), 0);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QCOMPARE(&w->Rows(), &w->Rows(0));
         QVERIFY(SameBits(StrToFloat(Cell(w, 9, 2).toStdString()), *w->Rows(0)[9].integral));
         QVERIFY(Table(w)->horizontalHeaderItem(4)->toolTip().contains(QStringLiteral("/ 3")));
         // The copy has every rule whichever is chosen, each rule's columns
@@ -281,11 +288,10 @@ private slots:
                 if (atEnds) QCOMPARE(QString::fromStdString(row.fault), QStringLiteral("Floating point division by zero."));
             }
         }
-        auto* chooser = w->findChild<QComboBox*>(QStringLiteral("RuleChooser"));
-        chooser->setCurrentIndex(1);
+        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RuleButton1")), Qt::LeftButton);
         QCOMPARE(Cell(w, 0, 1), QStringLiteral("Floating point division by zero."));
         QCOMPARE(Table(w)->columnSpan(0, 1), 8);
-        chooser->setCurrentIndex(0);
+        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RuleButton0")), Qt::LeftButton);
         QVERIFY(!Cell(w, 0, 2).isEmpty());
         QCOMPARE(Table(w)->columnSpan(0, 1), 1);
         const QStringList cells = w->TableText().split(u'\n')[1].split(u'\t');

@@ -9,7 +9,6 @@
 // [-1, 1] and 12 nodes of both kinds, and its error against n. A ninth: the
 // convergence window from M = 2, with Simpson's rule in the table, taken
 // after the second.
-#include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* c = qobject_cast<TConvergenceForm*>(w); c && c->isVisible()) rules = c;
         if (!rules) return 1;
-        rules->findChild<QComboBox*>(QStringLiteral("RuleChooser"))->setCurrentIndex(2);
+        rules->findChild<QAbstractButton*>(QStringLiteral("RuleButton2"))->click();
         if (!Save(rules, argv[9])) return 1;
         rules->close();
         steps->setText(M);
