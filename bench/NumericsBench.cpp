@@ -138,21 +138,23 @@ BENCHMARK(ErrorByNodesFloor)->Name("ErrorByNodes/floor/M=1e5")->Unit(benchmark::
 
 constexpr int kConvergenceSteps = 10'000;
 
-// The convergence window's work: I*, then the rule for M, 2M, ..., 512M.
+// The convergence window's work: I*, then the five rules for M, 2M, ..., 512M.
 void ConvergenceProgram(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(GaussKronrod(SourceFunc, 4, 7));
         for (const int M : ConvergenceSteps(kConvergenceSteps))
-            benchmark::DoNotOptimize(GaussIntegral(M, SourceFuncKernels, 4, 7));
+            for (const QuadratureRule* rule : kAllRules)
+                benchmark::DoNotOptimize(RuleIntegral(*rule, M, SourceFuncKernels, 4, 7));
     }
 }
 BENCHMARK(ConvergenceProgram)->Name("Convergence/program/M=1e4")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-// As many evaluations of f: three a subinterval, fifteen a Kronrod interval.
+// As many evaluations of f: each rule's, fifteen a Kronrod interval.
 void ConvergenceFloor(benchmark::State& state) {
     static const double calls = [] {
-        double subintervals = 0;
-        for (const int M : ConvergenceSteps(kConvergenceSteps)) subintervals += M;
-        return 3 * subintervals + 15.0 * (2 * GaussKronrod(SourceFunc, 4, 7).intervals - 1);
+        double evaluations = 0;
+        for (const int M : ConvergenceSteps(kConvergenceSteps))
+            for (const QuadratureRule* rule : kAllRules) evaluations += double(RuleEvaluations(*rule, M));
+        return evaluations + 15.0 * (2 * GaussKronrod(SourceFunc, 4, 7).intervals - 1);
     }();
     for (auto _ : state) OnAllWorkers(RoundsFor(calls), FunctionRound);
 }
