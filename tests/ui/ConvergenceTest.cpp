@@ -3,7 +3,6 @@
 // rows, the pole, the copy, validation and Cancel.
 #include <QApplication>
 #include <QClipboard>
-#include <QRadioButton>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QProgressDialog>
@@ -17,11 +16,11 @@
 
 #include "ui/Convergence.h"
 #include "numerics/Gauss_Krist_3.h"
-#include "numerics/Rules.h"
 #include "function/SourceFunc.h"
 #include "platform/TextConvert.h"
 #include "platform/NumberText.h"
 #include "ui/Texts.h"
+#include "ConvergenceWindow.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
 
@@ -32,41 +31,13 @@ namespace {
 // evaluated with mpmath at 50 digits.
 constexpr Extended kDefaultIntegral = 6.118445892627767669621678589712450917850L;
 
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
-// The chart's lines: each rule's true error, the program's rule last, then
-// the chosen rule's Runge estimate and Richardson's error.
-constexpr int kProgramLine = 4, kRungeLine = 5, kRichardsonLine = 6;
-// The copied table: M, then seven columns a rule, the program's rule last.
-constexpr int kRuleColumns = 7, kProgramColumn = 1 + 4 * kRuleColumns;
-
-TConvergenceForm* ConvergenceWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* c = qobject_cast<TConvergenceForm*>(w); c && c->isVisible()) return c;
-    return nullptr;
-}
-
-
-
 }  // namespace
 
 class ConvergenceTest : public WindowTest {
     Q_OBJECT
 private:
     QAction* Item() const { return fx->form->findChild<QAction*>(QStringLiteral("ConvergenceItem")); }
-    // "Сходимость…" chosen; returns once the window has done its rows.
-    TConvergenceForm* Converge(const QString& a, const QString& b, const QString& m) {
-        fx->SetFields(a, b, QStringLiteral("6"), m);
-        Item()->trigger();
-        return ConvergenceWindow();
-    }
-    static QTableWidget* Table(TConvergenceForm* w) { return w->findChild<QTableWidget*>(QStringLiteral("Table")); }
-    static QString Cell(TConvergenceForm* w, int row, int column) {
-        const QTableWidgetItem* item = Table(w)->item(row, column);
-        return item ? item->text() : QString();
-    }
-    static QString Reference(TConvergenceForm* w) { return w->findChild<QLabel*>(QStringLiteral("ReferenceLabel"))->text(); }
-    static QCustomPlot* Plot(TConvergenceForm* w) { return w->findChild<QCustomPlot*>(QStringLiteral("ErrorPlot")); }
+    TConvergenceForm* Converge(const QString& a, const QString& b, const QString& m) { return ::Converge(*fx, a, b, m); }
     // Each row that has an integral has the rule's, bit for bit, and its
     // full text reads back to it.
     static void CheckIntegrals(TConvergenceForm* w, Extended A, Extended B) {
@@ -203,100 +174,6 @@ private slots:
         QTest::keyClick(Table(w), Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::clipboard()->text(), w->TableText());
         SetDecimalSeparator('.');
-    }
-
-    // The five rules on the same M: the buttons name them, show the
-    // program's first and switch the table, its Runge and Richardson
-    // columns to the order of the rule chosen; the chart has every rule's
-    // true error; the copied header names every rule.
-    void rulesSideBySide() {
-        const QuadratureRule* rules[] = {&kMidpointRule, &kTrapezoidRule, &kSimpsonRule, &kGauss2Rule, &kGauss3Rule};
-        const QStringList names{QStringLiteral("средних прямоугольников"), QStringLiteral("трапеций"),
-                                QStringLiteral("Симпсона"), QStringLiteral("Гаусса, 2 точки"),
-                                QStringLiteral("Гаусса, 3 точки")};
-        TConvergenceForm* w = Converge("4", "7", "100");
-        QVERIFY(w);
-        QCOMPARE(TConvergenceForm::RuleCount(), 5);
-        QRadioButton* buttons[5];
-        for (int r = 0; r < 5; ++r) {
-            buttons[r] = w->findChild<QRadioButton*>(QStringLiteral("RuleButton%1").arg(r));
-            QVERIFY(buttons[r]);
-            QCOMPARE(buttons[r]->text(), names[r]);
-            QCOMPARE(buttons[r]->isChecked(), r == 4);
-        }
-        // Each rule's integrals are its own, on the window's M, bit for bit;
-        // the first orders are the rules' own.
-        for (int r = 0; r < 5; ++r) {
-            QCOMPARE(w->Rows(r).size(), size_t(10));
-            for (const ConvergenceRow& row : w->Rows(r))
-                QVERIFY(row.integral && SameBits(*row.integral, RuleIntegral(*rules[r], row.M, SourceFunc, 4, 7)));
-            if (r < 4) QCOMPARE(std::lround(double(*w->Rows(r)[2].order)), long(rules[r]->order));
-            QCOMPARE(Plot(w)->graph(r)->dataCount(), 10);
-            QVERIFY(Plot(w)->graph(r)->name().endsWith(names[r]));
-        }
-        // From the keyboard: Tab from the copy button to the rule shown,
-        // the arrows to Simpson's rule.
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        auto* copy = w->findChild<QPushButton*>(QStringLiteral("CopyButton"));
-        copy->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(copy));
-        QTest::keyClick(copy, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons[4]));
-        QTest::keyClick(buttons[4], Qt::Key_Left);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-        QVERIFY(buttons[2]->isChecked());
-        QCOMPARE(&w->Rows(), &w->Rows(2));
-        QCOMPARE(Table(w)->rowCount(), 10);
-        for (int k = 0; k < 10; ++k)
-            QVERIFY(SameBits(StrToFloat(Cell(w, k, 2).toStdString()), *w->Rows(2)[size_t(k)].integral));
-        const ConvergenceRow& second = w->Rows(2)[1];
-        QVERIFY(SameBits(*second.runge, *second.difference / 15));
-        QVERIFY(SameBits(StrToFloat(Cell(w, 1, 7).toStdString()), *second.integral + *second.runge));
-        QVERIFY(Table(w)->horizontalHeaderItem(4)->toolTip().contains(QStringLiteral("/ 15")));
-        QCOMPARE(Plot(w)->graph(kRungeLine)->dataCount(), 9);
-        QTest::mouseClick(buttons[0], Qt::LeftButton);
-        QCOMPARE(&w->Rows(), &w->Rows(0));
-        QVERIFY(SameBits(StrToFloat(Cell(w, 9, 2).toStdString()), *w->Rows(0)[9].integral));
-        QVERIFY(Table(w)->horizontalHeaderItem(4)->toolTip().contains(QStringLiteral("/ 3")));
-        // The copy has every rule whichever is chosen, each rule's columns
-        // named with it, its integral first.
-        const QStringList lines = w->TableText().split(u'\n', Qt::SkipEmptyParts);
-        const QStringList header = lines[0].split(u'\t');
-        QCOMPARE(header.size(), 1 + 5 * kRuleColumns);
-        for (int r = 0; r < 5; ++r) {
-            const int c = 1 + r * kRuleColumns;
-            QCOMPARE(header[c], QStringLiteral("Интеграл полностью (формула ") + names[r] + u')');
-            for (int i = 0; i < kRuleColumns; ++i) QVERIFY(header[c + i].endsWith(names[r] + u')'));
-            for (int k = 0; k < 10; ++k)
-                QVERIFY(SameBits(StrToFloat(lines[k + 1].split(u'\t')[c].toStdString()), *w->Rows(r)[size_t(k)].integral));
-        }
-    }
-
-    // f's pole at A = 0: the trapezoid and Simpson's rule evaluate there
-    // and fault on every row, the others never reach it; each row shows its
-    // rule's fault, the copy too.
-    void poleAtAnEnd() {
-        TConvergenceForm* w = Converge("0", "1", "2");
-        QVERIFY(w);
-        QCOMPARE(rec->boxes.size(), size_t(0));
-        QVERIFY(Reference(w).contains(QStringLiteral("содержит 0")));
-        for (int r = 0; r < 5; ++r) {
-            const bool atEnds = r == 1 || r == 2;
-            for (const ConvergenceRow& row : w->Rows(r)) {
-                QCOMPARE(bool(row.integral), !atEnds);
-                if (atEnds) QCOMPARE(QString::fromStdString(row.fault), QStringLiteral("Floating point division by zero."));
-            }
-        }
-        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RuleButton1")), Qt::LeftButton);
-        QCOMPARE(Cell(w, 0, 1), QStringLiteral("Floating point division by zero."));
-        QCOMPARE(Table(w)->columnSpan(0, 1), 8);
-        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RuleButton0")), Qt::LeftButton);
-        QVERIFY(!Cell(w, 0, 2).isEmpty());
-        QCOMPARE(Table(w)->columnSpan(0, 1), 1);
-        const QStringList cells = w->TableText().split(u'\n')[1].split(u'\t');
-        QCOMPARE(cells[1 + kRuleColumns], QStringLiteral("Floating point division by zero."));
-        QVERIFY(SameBits(StrToFloat(cells[1].toStdString()), *w->Rows(0)[0].integral));
     }
 
     // A = B: every integral is zero, as is I*; no order from zero differences.
