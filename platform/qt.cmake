@@ -28,6 +28,8 @@ add_library(platform_qt STATIC
   QtInternals.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
+# Compiled once, and used by the windows too (ui/CMakeLists.txt).
+target_precompile_headers(platform_qt PRIVATE <qcustomplot.h>)
 target_include_directories(platform_qt PUBLIC ${CMAKE_BINARY_DIR}/layers/platform)
 target_link_libraries(platform_qt PUBLIC platform_text Qt6::Widgets QCustomPlotQt6::QCustomPlotQt6)
 
