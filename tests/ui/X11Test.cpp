@@ -218,7 +218,8 @@ private slots:
     // handled once they are done, and the window answers after it: Esc
     // closes it.
     void convergenceAnswersAfterAKeptKey() {
-        fx->SetFields("4", "7", "", "20000");
+        // Rows that take a few seconds: five rules, up to 512·M steps.
+        fx->SetFields("4", "7", "", "8000");
         auto* menu = fx->form->findChild<QMenu*>(QStringLiteral("IntegralMenu"));
         QAction* item = fx->form->findChild<QAction*>(QStringLiteral("ConvergenceItem"));
         QPointer<TConvergenceForm> window;
