@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numerics/Extended.h"
+#include "numerics/Precise.h"
 
 struct FormulaError {
     enum class Kind {
@@ -38,6 +39,8 @@ namespace formula {
 struct Instr;
 // One step of the fast program; Program.h, Fast.cpp.
 struct Step;
+// One step of the precise program; Program.h, Precise.cpp.
+struct PreciseStep;
 }  // namespace formula
 
 class Formula {
@@ -63,6 +66,11 @@ public:
     // Needs the policy in force on the calling thread (SetFloatingPointPolicy).
     void Evaluate(const Extended* x, Extended* y, std::size_t count) const;
 
+    // y := f(x) in kPreciseBits, the numbers as typed, e and pi as they are;
+    // NaN from the first step without a finite value, where the checked
+    // steps would fault. Safe to call from several threads at once.
+    void EvaluatePrecise(Precise& y, const Precise& x) const;
+
     // As typed.
     const std::string& Text() const { return text_; }
 
@@ -80,4 +88,7 @@ private:
     std::vector<formula::Instr> code_;  // for operator()
     std::vector<formula::Step> fast_;   // for Evaluate, the same steps
     int slots_ = 0;                     // values the programs park in memory at once
+    std::vector<formula::PreciseStep> precise_;  // for EvaluatePrecise
+    std::vector<Precise> constants_;             // its numbers, e and pi
+    int depth_ = 0;                              // its values at once
 };

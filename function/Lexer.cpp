@@ -125,6 +125,7 @@ Token Lexer::Number() {
     }
     t.text = std::string(text_.substr(start, byte_ - start));
     t.value = strtold_l(digits.c_str(), nullptr, CLocale());
+    t.digits = digits;
     // Underflow to a subnormal or to zero is the value; overflow is not.
     if (std::isinf(t.value)) {
         t.kind = Token::Kind::Bad;

@@ -22,6 +22,7 @@ struct Token {
     std::string text;   // as typed
     std::string name;   // Name: the name as compared
     Extended value = 0; // Number
+    std::string digits; // Number: as typed with a point for the separator, for reading in more bits
     bool outOfRange = false;
 };
 

@@ -64,7 +64,32 @@ class FormulaBuilder {
 public:
     std::vector<Value> values;
 
+    // An operand as the reader meets it: x, a number with its digits as
+    // typed (with a point), or e or pi.
+    void X() {
+        values.push_back({Value::Where::X});
+        Write({Op::LoadX}, +1);
+    }
+    void Number(Extended value, const std::string& digits) {
+        values.push_back({Value::Where::Const, value});
+        Precise c;
+        mpfr_strtofr(c.get(), digits.c_str(), nullptr, 10, MPFR_RNDN);
+        Constant(std::move(c));
+    }
+    void Named(bool e, Extended value) {
+        values.push_back({Value::Where::Const, value});
+        Precise c;
+        if (e) {
+            mpfr_set_ui(c.get(), 1, MPFR_RNDN);
+            mpfr_exp(c.get(), c.get(), MPFR_RNDN);
+        } else {
+            mpfr_const_pi(c.get(), MPFR_RNDN);
+        }
+        Constant(std::move(c));
+    }
+
     void Unary(Op op) {
+        Write({op}, 0);
         Value v = values.back();
         values.pop_back();
         if (op == Op::Neg && v.where == Value::Where::Const) {
@@ -82,8 +107,11 @@ public:
         const Value a = values.back();
         values.pop_back();
         if (op == Op::Pow && b.where == Value::Where::Const && std::floor(b.c) == b.c &&
-            std::fabs(b.c) <= formula::kMaxRepeatedPower)
+            std::fabs(b.c) <= formula::kMaxRepeatedPower) {
+            Write({Op::PowI, static_cast<int>(b.c)}, -1);
             return IntegerPower(a, static_cast<int>(b.c));
+        }
+        Write({op}, -1);
         if (a.where == Value::Where::Const && b.where == Value::Where::Const && op != Op::Pow) {
             // Numbers only: one rounding, as the step would give; left to the
             // evaluation where it would fault.
@@ -115,6 +143,9 @@ public:
         f.code_ = std::move(code_);
         f.slots_ = maxSlots_;
         formula::Translate(f.code_, f.fast_);
+        f.precise_ = std::move(precise_);
+        f.constants_ = std::move(constants_);
+        f.depth_ = maxDepth_;
     }
 
 private:
@@ -163,6 +194,21 @@ private:
     }
 
     void Emit(Instr in) { code_.push_back(in); }
+
+    // The precise program is written as the reader goes, whatever the
+    // extended one folds; `depth` is what the step does to its stack.
+    void Write(formula::PreciseStep step, int depth) {
+        precise_.push_back(step);
+        depth_ += depth;
+        maxDepth_ = std::max(maxDepth_, depth_);
+    }
+    void Constant(Precise c) {
+        Write({Op::LoadC, int64_t(constants_.size())}, +1);
+        constants_.push_back(std::move(c));
+    }
+    std::vector<formula::PreciseStep> precise_;
+    std::vector<Precise> constants_;
+    int depth_ = 0, maxDepth_ = 0;
 
     std::vector<Instr> code_;
     int registers_ = 0;
@@ -242,11 +288,11 @@ std::variant<Formula, FormulaError> Read(std::string_view text, bool decimalComm
                 continue;
             }
             if (t.kind == K::Number)
-                build.values.push_back({Value::Where::Const, t.value});
+                build.Number(t.value, t.digits);
             else if (t.name == "x")
-                build.values.push_back({Value::Where::X});
+                build.X();
             else
-                build.values.push_back({Value::Where::Const, t.name == "e" ? kE : UnitPiValue()});
+                build.Named(t.name == "e", t.name == "e" ? kE : UnitPiValue());
             operand = false;
             continue;
         }

@@ -66,6 +66,16 @@ struct alignas(16) Step {
 };
 static_assert(sizeof(Step) == 32 && offsetof(Step, handler) == 16 && offsetof(Step, arg) == 24);
 
+// A step of the precise program (Precise.cpp): the same operations in
+// evaluation order on a stack of kPreciseBits values, with numbers as typed
+// and e and pi as they are, not rounded to extended, and nothing folded.
+// LoadC pushes constant `arg`; PowI pops the exponent, whole and given as
+// `arg` (of either sign), and raises the top to it. No Save, Recip or One.
+struct PreciseStep {
+    Op op;
+    int64_t arg = 0;
+};
+
 // The fast program of `code` into `steps`.
 void Translate(const std::vector<Instr>& code, std::vector<Step>& steps);
 

@@ -29,3 +29,15 @@ Extended SourceFunc(Extended x) {
     };
     return fpu::FastOrChecked(kernel, [&] { return SourceFuncSteps<CheckedOps>(x); }, x);
 }
+
+void SourceFuncPrecise(Precise& y, const Precise& x) {
+    Precise c, s;
+    mpfr_exp(y.get(), x.get(), MPFR_RNDN);
+    mpfr_pow_ui(c.get(), x.get(), 3, MPFR_RNDN);
+    mpfr_div(y.get(), y.get(), c.get(), MPFR_RNDN);
+    mpfr_sin(s.get(), x.get(), MPFR_RNDN);
+    mpfr_pow_ui(s.get(), s.get(), 3, MPFR_RNDN);
+    mpfr_sub(y.get(), y.get(), s.get(), MPFR_RNDN);
+    // x = 0: the pole.
+    if (!y.Finite()) mpfr_set_nan(y.get());
+}

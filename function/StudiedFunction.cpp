@@ -6,8 +6,9 @@
 #include "function/SourceFunc.h"
 
 StudiedFunction::StudiedFunction(std::string text, FunctionKernels kernels, std::vector<Extended> poles,
-                                 std::shared_ptr<const void> owner)
-    : data_(std::make_shared<const Data>(Data{std::move(text), kernels, std::move(poles), std::move(owner)})) {}
+                                 std::shared_ptr<const void> owner, PreciseFunction precise)
+    : data_(std::make_shared<const Data>(
+          Data{std::move(text), kernels, std::move(poles), std::move(owner), precise})) {}
 
 const Extended* StudiedFunction::PoleIn(Extended A, Extended B) const {
     for (const Extended& pole : data_->poles)
@@ -16,11 +17,16 @@ const Extended* StudiedFunction::PoleIn(Extended A, Extended B) const {
 }
 
 const StudiedFunction& ProgramFunction() {
-    static const StudiedFunction f("e^x/x^3-sin^3(x)", SourceFuncKernels, {0});
+    static const StudiedFunction f(
+        "e^x/x^3-sin^3(x)", SourceFuncKernels, {0}, {},
+        PreciseFunction([](const void*, Precise& y, const Precise& x) { SourceFuncPrecise(y, x); }, nullptr));
     return f;
 }
 
 StudiedFunction FormulaFunction(Formula formula) {
     auto owned = std::make_shared<const Formula>(std::move(formula));
-    return StudiedFunction(owned->Text(), BlockKernels(*owned), {}, owned);
+    const PreciseFunction precise(
+        [](const void* formula, Precise& y, const Precise& x) { static_cast<const Formula*>(formula)->EvaluatePrecise(y, x); },
+        owned.get());
+    return StudiedFunction(owned->Text(), BlockKernels(*owned), {}, owned, precise);
 }
