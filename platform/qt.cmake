@@ -26,6 +26,7 @@ add_library(platform_qt STATIC
   Clipboard.cpp
   HelpWindow.cpp
   QtInternals.cpp
+  DigitsDelegate.cpp
 )
 set_target_properties(platform_qt PROPERTIES AUTOMOC ON)
 # Compiled once, and used by the windows too (ui/CMakeLists.txt).

@@ -8,8 +8,11 @@
 #include "numerics/Approximation.h"
 #include "numerics/Chebyshev.h"
 #include "platform/Accessible.h"
+#include "platform/Application.h"
 #include "platform/Background.h"
 #include "platform/Clipboard.h"
+#include "platform/KeptInput.h"
+#include "numerics/PreciseNewton.h"
 #include "ui/ChartCommands.h"
 #include "ui/ErrorLine.h"
 #include "platform/BoxText.h"
@@ -36,6 +39,8 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
                                 QString(), ValueAxis::RightLogarithmic);
     Series2 = Chart1->AddSeries(QStringLiteral("Узлы Чебышёва"), QColor(0, 128, 0), QStringLiteral("макс. |f − P|, Чебышёв"),
                                 QString(), ValueAxis::RightLogarithmic);
+    Series3 = Chart1->AddSeries(QStringLiteral("f и P в 256 битах"), QColor(160, 0, 160),
+                                QStringLiteral("макс. |f − P| в 256 битах"), QString(), ValueAxis::RightLogarithmic);
     // The axis is named for what both lines measure.
     Chart1->yAxis2->setLabel(QStringLiteral("Наибольшая |f − P|"));
     FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
@@ -44,6 +49,8 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
     // Widths of single columns are more than the form can hold.
     Table->setColumnWidth(0, 40);
     Table->setColumnWidth(1, 150);
+    Table->setColumnWidth(3, 150);
+    Table->setColumnWidth(5, 150);
     connect(CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
     auto* shortcut = new QShortcut(QKeySequence::Copy, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -53,6 +60,8 @@ TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
 void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, int fieldN, int M) {
     Series1->Clear();
     Series2->Clear();
+    Series3->Clear();
+    ++computed_;
     FieldN->SetPoints({});
     copied_.assign(size_t(kLastN - kFirstN + 1), {});
     for (int row = 0; row < Table->rowCount(); ++row) {
@@ -61,7 +70,8 @@ void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, in
         Table->setItem(row, 2, new QTableWidgetItem);
         Table->setItem(row, 3, new QTableWidgetItem);
         Table->setItem(row, 4, new QTableWidgetItem);
-        copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString(), QString(), QString()};
+        Table->setItem(row, 5, new QTableWidgetItem);
+        copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString(), QString(), QString(), QString()};
     }
     const uint64_t samples = uint64_t(uint32_t(M)) + 1;
     BackgroundWork work(this, QStringLiteral("Погрешность по числу узлов…"), 2 * samples * (kLastN - kFirstN + 1), ProgressBoxTexts());
@@ -93,6 +103,32 @@ void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, in
             return MaxSampleError(f.Kernels(), A, B, n, M, X, Y);
         }, before + samples);
     }
+    // The model's values show; the method's own error follows.
+    KeptInput::Instance().Later(this, this, [this, computed = computed_, f, A, B, M] {
+        if (computed == computed_) RunGuarded([&] { ComputePrecise(f, A, B, M); });
+    });
+}
+
+// The largest |f − P| for every n with f and P in 256 bits, from the same
+// abscissas and samples; an n without a value there has no point.
+void TErrorByNodes::ComputePrecise(const StudiedFunction& f, Extended A, Extended B, int M) {
+    static_assert(kPreciseBits == 256, "the texts name the precision");
+    const PreciseFunction precise = f.PreciseEvaluation();
+    if (!precise) return;
+    std::vector<std::optional<LargestError>> errors;
+    {
+        BackgroundWork work(this, QStringLiteral("Погрешность в 256 битах…"), uint64_t(uint32_t(M)) + 1,
+                            ProgressBoxTexts());
+        errors = work.Run([&] { return PreciseSampleErrors(precise, A, B, kFirstN, kLastN, M); });
+    }
+    for (int n = kFirstN; n <= kLastN; ++n) {
+        const std::optional<LargestError>& e = errors[size_t(n - kFirstN)];
+        if (!e) continue;
+        Series3->AddXY(n, e->value);
+        Table->item(n - kFirstN, 5)->setText(ErrorLine::ErrorText(e->value));
+        copied_[size_t(n - kFirstN)][5] = Exact(e->value);
+    }
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QByteArray TErrorByNodes::TableText() const {

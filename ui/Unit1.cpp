@@ -211,8 +211,7 @@ void TForm1::ErrorByNodesClick() {
 
 void TForm1::DividedDifferencesClick() {
     if (!DividedDifferences) DividedDifferences = new TDividedDifferences(this);
-    const ApproximationInputs* last = Last.Inputs();
-    DividedDifferences->ShowNodes(last ? last->X : TNodeArray{}, last ? last->Y : TNodeArray{}, last ? last->n : 0);
+    DividedDifferences->ShowNodes(Last);
     DividedDifferences->show();
     DividedDifferences->raise();
     DividedDifferences->activateWindow();

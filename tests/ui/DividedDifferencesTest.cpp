@@ -1,6 +1,8 @@
 // The window "Разделённые разности": opened from the chart menu, the table
-// of the last built nodes against the numerics' own, the copy read back,
-// the note where a step faulted, and closing by Esc and "Закрыть".
+// of the last built nodes against the numerics' own, the true digits that
+// follow the values, the Chebyshev nodes' table, the copy read back, the
+// note where a step faulted, cells with no value in 256 bits, and closing
+// by Esc and "Закрыть".
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,9 @@
 #include <cstring>
 
 #include "numerics/Approximation.h"
+#include "numerics/Chebyshev.h"
+#include "numerics/PreciseNewton.h"
+#include "platform/DigitsDelegate.h"
 #include "platform/TextConvert.h"
 #include "ui/DividedDifferences.h"
 #include "function/SourceFunc.h"
@@ -23,6 +28,16 @@ namespace {
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 Extended Read(const QString& text) { return StrToFloat(text.toStdString()); }
+
+// The count a cell shows: its true digits, none where it has no count.
+int CountOf(const QTableWidgetItem* item) {
+    const QVariant count = item ? item->data(DigitsDelegate::kTrueDigitsRole) : QVariant();
+    return count.isValid() ? count.toInt() : -1;
+}
+
+// What the window should count: the numerics' true digits, no more than
+// the 19 an extended holds.
+int Expected(const TrueDigitsTable& digits, int k, int i) { return std::min(digits.columns[size_t(k)][size_t(i)], 19); }
 
 }  // namespace
 
@@ -94,21 +109,29 @@ private slots:
         }
         QVERIFY(!w->NoteLabel->text().contains(QStringLiteral("Floating")));
 
-        // The copy: the header, then i, x, f(x) and the differences, with the
-        // regional separator; Ctrl+C in the table gives the same.
+        // The copy: the header, then i, x, f(x) and the differences, each
+        // with its count of true digits, with the regional separator; Ctrl+C
+        // in the table gives the same.
+        QTRY_VERIFY(!w->Digits().columns.empty());
         w->CopyTable();
         const QByteArray copied = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
         QList<QByteArray> rows = copied.split('\n');
         QCOMPARE(rows.takeLast(), QByteArray());
         QCOMPARE(rows.size(), n + 1);
-        QCOMPARE(rows[0].split('\t').size(), n + 2);
+        const QList<QByteArray> header = rows[0].split('\t');
+        QCOMPARE(header.size(), 2 * n + 2);
+        QCOMPARE(header[2], QByteArray("f(x_i)"));
+        QCOMPARE(QString::fromUtf8(header[3]), QStringLiteral("f(x_i), верных цифр"));
+        QCOMPARE(QString::fromUtf8(header[2 * n + 1]), QStringLiteral("Порядок %1, верных цифр").arg(n - 1));
         for (int i = 0; i < n; ++i) {
             const QList<QByteArray> cells = rows[i + 1].split('\t');
-            QCOMPARE(cells.size(), n - i + 2);
+            QCOMPARE(cells.size(), 2 * (n - i) + 2);
             QCOMPARE(cells[0], QByteArray::number(i));
             QVERIFY(SameBits(Read(QString::fromUtf8(cells[1])), X[size_t(i)]));
-            for (int k = 0; i + k < n; ++k)
-                QVERIFY(SameBits(Read(QString::fromUtf8(cells[2 + k])), expected.columns[size_t(k)][size_t(i)]));
+            for (int k = 0; i + k < n; ++k) {
+                QVERIFY(SameBits(Read(QString::fromUtf8(cells[2 + 2 * k])), expected.columns[size_t(k)][size_t(i)]));
+                QCOMPARE(cells[3 + 2 * k], QByteArray::number(CountOf(w->Table->item(i, 2 + k))));
+            }
         }
         if (n > 2) QVERIFY(copied.contains(','));
         QApplication::clipboard()->clear();
@@ -119,6 +142,119 @@ private slots:
         QTest::keyClick(w->Table, Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), copied);
         SetDecimalSeparator('.');
+    }
+
+    // On [4, 7] with 50 nodes: the values show at once, their true digits
+    // once the event loop is back. They are the numerics' count, shown in
+    // each cell's tip, and fall with the order, from all but the last digit
+    // or two of f(x_i) to none from order 18 on.
+    void trueDigitsFollowTheValues() {
+        fx->SetFields("4", "7", "50", "100");
+        fx->Button("Button1")->click();
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!w->Table->item(0, 2)->text().isEmpty());
+        QVERIFY(!w->Table->item(0, 51)->text().isEmpty());
+        QVERIFY(w->Digits().columns.empty());
+        QCOMPARE(CountOf(w->Table->item(0, 2)), -1);
+        QVERIFY(!w->TableText().split('\n')[1].split('\t')[3].size());
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+
+        TNodeArray X{}, Y{};
+        MakeNodes(SourceFunc, 4, 7, 50, X, Y);
+        const TrueDigitsTable digits = TrueDigits(ProgramFunction().PreciseEvaluation(), X, DividedDifferences(X, Y, 50));
+        for (int k = 0; k < 50; ++k)
+            for (int i = 0; i + k < 50; ++i) {
+                const QTableWidgetItem* item = w->Table->item(i, 2 + k);
+                QCOMPARE(CountOf(item), Expected(digits, k, i));
+            }
+        QCOMPARE(w->Table->item(0, 2 + 5)->toolTip(),
+                 QStringLiteral("Верных цифр: %1").arg(CountOf(w->Table->item(0, 2 + 5))));
+        for (int i = 0; i < 50; ++i) QVERIFY(CountOf(w->Table->item(i, 2)) >= 17);
+        QVERIFY(CountOf(w->Table->item(0, 2 + 5)) >= 11);
+        QVERIFY(CountOf(w->Table->item(0, 2 + 10)) <= 9);
+        for (int k = 18; k < 50; ++k) QCOMPARE(CountOf(w->Table->item(0, 2 + k)), 0);
+        QVERIFY(w->NoteLabel->text().contains(QStringLiteral("256 битах")));
+        // The window paints the noise apart without trouble.
+        w->Table->viewport()->repaint();
+    }
+
+    // The box shows the Chebyshev nodes' table of the same command, its
+    // digits following again; unchecked, the equally spaced nodes' again.
+    void chebyshevNodes() {
+        fx->SetFields("4", "7", "8", "100");
+        fx->Button("Button1")->click();
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        QCOMPARE(w->ChebyshevBox->text(), QStringLiteral("Узлы Чебышёва"));
+        w->ChebyshevBox->click();
+        TNodeArray X{}, Y{};
+        MakeChebyshevNodes(SourceFunc, 4, 7, 8, X, Y);
+        const DividedDifferenceTable expected = DividedDifferences(X, Y, 8);
+        QCOMPARE(w->Table->rowCount(), 8);
+        for (int i = 0; i < 8; ++i) {
+            QVERIFY(SameBits(Read(w->Table->item(i, 1)->text()), X[size_t(i)]));
+            QVERIFY(SameBits(Read(w->Table->item(i, 2)->text()), Y[size_t(i)]));
+        }
+        QVERIFY(SameBits(Read(w->Table->item(0, 9)->text()), expected.columns[7][0]));
+        QVERIFY(w->NoteLabel->text().contains(QStringLiteral("узлы Чебышёва")));
+        QVERIFY(w->Digits().columns.empty());
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        const TrueDigitsTable digits = TrueDigits(ProgramFunction().PreciseEvaluation(), X, expected);
+        for (int k = 0; k < 8; ++k)
+            for (int i = 0; i + k < 8; ++i) {
+                const QTableWidgetItem* item = w->Table->item(i, 2 + k);
+                QCOMPARE(CountOf(item), Expected(digits, k, i));
+            }
+        QVERIFY(w->TableText().contains(QStringLiteral("верных цифр").toUtf8()));
+
+        w->ChebyshevBox->click();
+        TNodeArray Xe{}, Ye{};
+        MakeNodes(SourceFunc, 4, 7, 8, Xe, Ye);
+        for (int i = 0; i < 8; ++i) QVERIFY(SameBits(Read(w->Table->item(i, 1)->text()), Xe[size_t(i)]));
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+    }
+
+    // The program's f on an interval holding its pole: the samples fault
+    // at 0, the nodes do not, and the table and its digits come as always,
+    // for Chebyshev's nodes too. A formula with no value in 256 bits at a
+    // node it has one for in 80 (the typed 0.1 is a little below the
+    // extended 0.1): that cell and the differences made from it have no
+    // count, and the others theirs.
+    void noValueInManyBits() {
+        fx->SetFields("-1", "1", "4", "100");
+        fx->Button("Button1")->click();
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        for (int k = 0; k < 4; ++k) QVERIFY(CountOf(w->Table->item(0, 2 + k)) >= 0);
+        w->ChebyshevBox->click();
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        for (int k = 0; k < 4; ++k) QVERIFY(CountOf(w->Table->item(0, 2 + k)) >= 0);
+        w->ChebyshevBox->click();
+
+        auto formula = Formula::Parse("sqrt(0.1-x)", false);
+        fx->form->Function = FormulaFunction(std::get<Formula>(std::move(formula)));
+        fx->SetFields("0.1", "-0.9", "4", "100");
+        fx->Button("Button1")->click();
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        Open();
+        QCOMPARE(w->Table->item(0, 2)->text(), QStringLiteral("0"));
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        for (int k = 0; k < 4; ++k) QCOMPARE(CountOf(w->Table->item(0, 2 + k)), -1);
+        for (int i = 1; i < 4; ++i) QVERIFY(CountOf(w->Table->item(i, 2)) >= 17);
+        QVERIFY(CountOf(w->Table->item(1, 3)) >= 10);
+        const QList<QByteArray> row = w->TableText().split('\n')[1].split('\t');
+        QCOMPARE(row[2], QByteArray("0"));
+        QCOMPARE(row[3], QByteArray());
+        w->Table->viewport()->repaint();
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        fx->form->Function = ProgramFunction();
     }
 
     // A = B: the nodes are built, then the polynomial's first step is 0/0.

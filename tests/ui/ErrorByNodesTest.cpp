@@ -1,6 +1,7 @@
 // The window "Погрешность по числу узлов": opened from the chart menu, every
-// n against the program's own routine, a faulting n in the table, the
-// copied table read back, and the fields read as Approximate reads them.
+// n against the program's own routine, a faulting n in the table, the line
+// in 256 bits that follows, the copied table read back, and the fields read
+// as Approximate reads them.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -15,8 +16,11 @@
 
 #include "numerics/Approximation.h"
 #include "numerics/Chebyshev.h"
+#include "numerics/PreciseNewton.h"
+#include "function/StudiedFunction.h"
 #include "ui/ErrorByNodes.h"
 #include "function/SourceFunc.h"
+#include "platform/KeptInput.h"
 #include "platform/TextConvert.h"
 #include "UiTest.h"
 #include "WindowSteps.h"
@@ -89,11 +93,12 @@ private slots:
         QList<QByteArray> rows = QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")).split('\n');
         QCOMPARE(rows.takeLast(), QByteArray());
         QCOMPARE(rows.takeFirst(),
-                 QStringLiteral("n\tНаибольшая |f − P|\tx\tУзлы Чебышёва: наибольшая |f − P|\tx (Чебышёв)").toUtf8());
+                 QStringLiteral("n\tНаибольшая |f − P|\tx\tУзлы Чебышёва: наибольшая |f − P|\tx (Чебышёв)\t"
+                                "f и P в 256 битах: наибольшая |f − P|").toUtf8());
         QCOMPARE(rows.size(), 49);
         for (int n = 2; n <= 49; ++n) {
             const QList<QByteArray> cells = rows[n - 2].split('\t');
-            QCOMPARE(cells.size(), 5);
+            QCOMPARE(cells.size(), 6);
             QCOMPARE(cells[0], QByteArray::number(n));
             const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100);
             double value = 0, x = 0;
@@ -108,7 +113,59 @@ private slots:
             QVERIFY(ParseNumber(cells[4], x) && Same(x, e.x));
         }
         QVERIFY(rows[48].startsWith(QStringLiteral("50\tFloating point division by zero.\t\t").toUtf8()));
+
+        // The line in 256 bits follows: n = 50 has a node on the pole and
+        // no point, the others theirs.
+        QCOMPARE(w->Series3->Count(), size_t(0));
+        QTRY_COMPARE(w->Series3->Count(), size_t(48));
+        QCOMPARE(w->Series3->X(47), 49.0);
+        QCOMPARE(w->Table->item(48, 5)->text(), QString());
+        QVERIFY(!w->Table->item(47, 5)->text().isEmpty());
+        QCOMPARE(rec->boxes.size(), size_t(0));
         SetDecimalSeparator(old);
+    }
+
+    // On [4, 7] the model's error turns at some 25 nodes where rounding
+    // takes over; the line in 256 bits, which follows the model's values,
+    // goes on falling: at few nodes the two agree, at many it is far below.
+    void preciseLineFollows() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "6", "100");
+        Open();
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QCOMPARE(w->Series1->Count(), size_t(49));
+        QCOMPARE(w->Series3->Count(), size_t(0));
+        QCOMPARE(w->Table->item(0, 5)->text(), QString());
+        QTRY_COMPARE(w->Series3->Count(), size_t(49));
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        const auto precise = PreciseSampleErrors(ProgramFunction().PreciseEvaluation(), 4, 7, 2, 50, 100);
+        for (int n = 2; n <= 50; ++n) {
+            const size_t row = size_t(n - 2);
+            QCOMPARE(w->Series3->X(row), double(n));
+            QVERIFY(Same(w->Series3->Y(row), precise[row]->value));
+            QCOMPARE(w->Table->item(n - 2, 5)->text(), ErrorLine::ErrorText(precise[row]->value));
+            if (n <= 8) QVERIFY(std::abs(w->Series3->Y(row) / w->Series1->Y(row) - 1) < 1e-6);
+            if (n >= 30) QVERIFY(w->Series3->Y(row) < w->Series1->Y(row) / 1000);
+        }
+        const QList<QByteArray> rows = w->TableText().split('\n');
+        for (int n = 2; n <= 50; ++n) {
+            double value = 0;
+            QVERIFY(ParseNumber(rows[n - 1].split('\t')[5], value) && Same(value, precise[size_t(n - 2)]->value));
+        }
+    }
+
+    // Every sample set on the pole at 0: no n has a value in either
+    // computation, and the window says so without a box.
+    void poleAtASample() {
+        fx->SetFields("-1", "1", "6", "100");
+        Open();
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QCOMPARE(w->Series1->Count(), size_t(0));
+        QCOMPARE(w->Table->item(0, 1)->text(), QStringLiteral("Floating point division by zero."));
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QCOMPARE(w->Series3->Count(), size_t(0));
+        QCOMPARE(w->Table->item(0, 5)->text(), QString());
+        QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
     // The largest error is that of the Approximate command's error line.
