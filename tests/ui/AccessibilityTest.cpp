@@ -273,7 +273,9 @@ private slots:
         QTest::keyClick(table, Qt::Key_Tab, Qt::KeyboardModifiers(modifiers));
         QWidget* now = QApplication::focusWidget();
         QVERIFY(now && now != table && w->isAncestorOf(now));
-        QCOMPARE(now->objectName(), modifiers & Qt::ShiftModifier ? QStringLiteral("CloseWindowButton") : QStringLiteral("CopyButton"));
+        // The divided differences have the box of the Chebyshev nodes after the table.
+        const QString next = window == "divided differences" ? QStringLiteral("ChebyshevBox") : QStringLiteral("CopyButton");
+        QCOMPARE(now->objectName(), modifiers & Qt::ShiftModifier ? QStringLiteral("CloseWindowButton") : next);
         if (window == "convergence" && study) study->close();
     }
 };
