@@ -157,7 +157,7 @@ deb() {
   # loads are named by hand.
   local names pkg
   names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-  for pkg in 'libqt6widgets6(t64)?' 'libqcustomplot2\.1-qt6(t64)?' libc6 qt6-translations-l10n; do
+  for pkg in 'libqt6widgets6(t64)?' 'libqcustomplot2\.1-qt6(t64)?' libmpfr6 libc6 qt6-translations-l10n; do
     grep -Eqx -- "$pkg" <<<"$names" || fail "Depends lacks $pkg"
   done
   local field

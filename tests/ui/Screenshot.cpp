@@ -4,7 +4,9 @@
 // first argument). With a second path, then also the convergence window for
 // the same fields, with a third the window of the error against n, with a
 // fourth the divided differences, and with a fifth the main window with the
-// Chebyshev line, both kinds of nodes and both errors. Three more paths: the
+// Chebyshev line, both kinds of nodes and both errors. The two study
+// windows are taken once their lines and digits in 256 bits have followed;
+// the divided differences for 20 nodes. Three more paths: the
 // dialog "Функция" with Runge's function chosen, the main window with it on
 // [-1, 1] and 12 nodes of both kinds, and its error against n. A ninth: the
 // convergence window from M = 2, with Simpson's rule in the table, taken
@@ -18,6 +20,7 @@
 
 #include "platform/Application.h"
 #include "platform/Chart.h"
+#include "platform/KeptInput.h"
 #include "ui/Convergence.h"
 #include "ui/ErrorByNodes.h"
 #include "ui/DividedDifferences.h"
@@ -29,6 +32,11 @@
 #include "ui/Unit1.h"
 
 namespace {
+
+// Until the work that follows a window's values (the 256 bits) is done.
+void WaitForWhatFollows() {
+    for (int i = 0; i < 600 && !KeptInput::Instance().Idle(); ++i) QTest::qWait(50);
+}
 
 // The screen around a window, its frame included.
 bool Save(QWidget* w, const char* path) {
@@ -110,18 +118,26 @@ int main(int argc, char** argv) {
         qWarning("the window of the error against n did not open");
         return 1;
     }
+    WaitForWhatFollows();
     if (!Save(form.ErrorByNodes, argv[3])) return 1;
     form.ErrorByNodes->close();
     if (argc < 5) return 0;
 
+    // 20 nodes, whose higher orders lose their digits one by one.
+    auto* nodes = form.findChild<QLineEdit*>(QStringLiteral("Edit3"));
+    nodes->setText(QStringLiteral("20"));
+    QTest::mouseClick(button, Qt::LeftButton);
     for (QAction* a : chart->ContextMenu()->actions())
         if (Chart::ItemName(a) == QStringLiteral("Разделённые разности…")) a->trigger();
     if (!form.DividedDifferences || !form.DividedDifferences->isVisible()) {
         qWarning("the window of the divided differences did not open");
         return 1;
     }
+    WaitForWhatFollows();
     if (!Save(form.DividedDifferences, argv[4])) return 1;
     form.DividedDifferences->close();
+    nodes->setText(QStringLiteral("6"));
+    QTest::mouseClick(button, Qt::LeftButton);
     if (argc < 6) return 0;
 
     // The main window again, with both kinds of nodes marked and both
@@ -161,5 +177,6 @@ int main(int argc, char** argv) {
     for (QAction* a : chart->ContextMenu()->actions())
         if (Chart::ItemName(a) == QStringLiteral("Погрешность по числу узлов…")) a->trigger();
     if (!form.ErrorByNodes || !form.ErrorByNodes->isVisible()) return 1;
+    WaitForWhatFollows();
     return Save(form.ErrorByNodes, argv[8]) ? 0 : 1;
 }
