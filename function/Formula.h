@@ -67,8 +67,9 @@ public:
     void Evaluate(const Extended* x, Extended* y, std::size_t count) const;
 
     // y := f(x) in kPreciseBits, the numbers as typed, e and pi as they are;
-    // NaN from the first step without a finite value, where the checked
-    // steps would fault. Safe to call from several threads at once.
+    // NaN from the first step without a finite value or past the extended
+    // range, where the checked steps would fault. Safe to call from several
+    // threads at once.
     void EvaluatePrecise(Precise& y, const Precise& x) const;
 
     // As typed.

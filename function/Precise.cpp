@@ -10,6 +10,9 @@ using formula::PreciseStep;
 
 namespace {
 
+// 2^16384 is past the largest extended.
+constexpr mpfr_exp_t kExtendedMaxExponent = 16384;
+
 // top := op(top).
 void Unary(Op op, mpfr_ptr v) {
     switch (op) {
@@ -74,7 +77,9 @@ void Formula::EvaluatePrecise(Precise& y, const Precise& x) const {
             Unary(step.op, result);
             break;
         }
-        if (!mpfr_number_p(result)) {
+        // Past the extended range the steps overflow; that far, a sine
+        // would also cost a reduction by pi in millions of bits.
+        if (!mpfr_number_p(result) || (!mpfr_zero_p(result) && mpfr_get_exp(result) > kExtendedMaxExponent)) {
             mpfr_set_nan(y.get());
             return;
         }

@@ -3,7 +3,8 @@
 // names a position inside it; and for a formula read, the fast program and
 // the checked steps agree at a set of points: the same bits, or the checked
 // steps throw one of the three faults exactly where the fast program raised
-// a fault flag. The first byte of an input picks the decimal separator.
+// a fault flag; the evaluation in 256 bits runs at every point without
+// touching the flags. The first byte of an input picks the decimal separator.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,10 @@ void CheckPoints(const Formula& f, const std::string& text) {
             if ((Status() & fpu::kFaults) || (Control() & 0x0F3F) != 0x033F)
                 Fail(text, "a fault left the unit otherwise than fpu::Raise does");
         }
+        fpu::ClearFlags();
+        Precise y;
+        f.EvaluatePrecise(y, Precise(x));
+        if (Status() & fpu::kFaults) Fail(text, "the evaluation in 256 bits raised a fault flag, x = " + Show(x));
     }
 }
 

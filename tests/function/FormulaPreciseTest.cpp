@@ -73,7 +73,9 @@ TEST(FormulaPrecise, NoValueWhereTheStepsFault) {
         const char* text;
         Extended x;
     } cases[] = {{"1/x", 0}, {"ln(x)", 0}, {"ln(x)", -1}, {"sqrt(x)", -1}, {"x^0.5", -4},
-                 {"x^-2", 0}, {"atan(1/x)", 0}, {"exp(-1/x)", 0}, {"0/x", 0}};
+                 {"x^-2", 0}, {"atan(1/x)", 0}, {"exp(-1/x)", 0}, {"0/x", 0},
+                 // Past the extended range, where the steps overflow.
+                 {"x^1024", 1e20L}, {"sin(x^1024)", 1e10L}, {"exp(x)", 12000}};
     for (const auto& c : cases) EXPECT_FALSE(At(Parsed(c.text), c.x).Finite()) << c.text;
     EXPECT_TRUE(At(Parsed("x^0"), 0).Finite());
 }
