@@ -73,22 +73,33 @@ TrueDigitsTable TrueDigits(PreciseFunction f, const TNodeArray& X, const Divided
 std::vector<std::optional<LargestError>> PreciseSampleErrors(PreciseFunction f, Extended A, Extended B, int firstN,
                                                              int lastN, int M) {
     std::vector<std::optional<LargestError>> errors(std::size_t(std::max(0, lastN - firstN + 1)));
-    std::vector<std::optional<Polynomial>> polynomials;
-    for (int n = firstN; n <= lastN; ++n) {
-        std::optional<Polynomial>& p = polynomials.emplace_back();
-        TNodeArray X{};
-        if (!Abscissas(A, B, n, X)) continue;
-        const std::vector<std::vector<Precise>> columns = PreciseDifferences(f, X, n);
-        Polynomial made;
-        bool finite = true;
-        for (int j = 0; j < n; ++j) {
-            made.x.emplace_back(X[std::size_t(j)]);
-            made.c.push_back(columns[std::size_t(j)][0]);
-            finite = finite && made.c.back().Finite();
+    // Each n's polynomial, the n taken in turn on the pool.
+    std::vector<std::optional<Polynomial>> polynomials(errors.size());
+    std::atomic<int> nextN{firstN};
+    RunOnWorkers([&](int) {
+        for (int n; (n = nextN.fetch_add(1)) <= lastN;) {
+            TNodeArray X{};
+            if (!Abscissas(A, B, n, X)) continue;
+            Polynomial p;
+            for (int i = 0; i < n; ++i) p.x.emplace_back(X[std::size_t(i)]);
+            // The differences in place; c[j] is D[0] after pass j.
+            std::vector<Precise> D(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) f(D[std::size_t(i)], p.x[std::size_t(i)]);
+            p.c.push_back(D[0]);
+            Precise denominator;
+            for (int j = 1; j < n; ++j) {
+                for (int i = 0; i + j < n; ++i) {
+                    mpfr_sub(D[i].get(), D[i].get(), D[i + 1].get(), MPFR_RNDN);
+                    mpfr_sub(denominator.get(), p.x[i].get(), p.x[i + j].get(), MPFR_RNDN);
+                    mpfr_div(D[i].get(), D[i].get(), denominator.get(), MPFR_RNDN);
+                }
+                p.c.push_back(D[0]);
+            }
+            if (std::all_of(p.c.begin(), p.c.end(), [](const Precise& c) { return c.Finite(); }))
+                polynomials[std::size_t(n - firstN)] = std::move(p);
         }
-        if (finite) p = std::move(made);
-        ThrowIfCancelled();
-    }
+    });
+    ThrowIfCancelled();
     Extended BmA;
     try {
         BmA = fpu::Sub(B, A);
