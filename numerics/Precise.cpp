@@ -4,7 +4,22 @@
 #include <cstdint>
 #include <cstring>
 
+namespace {
+
+// MPFR keeps its constants (pi, ln 2) per thread and frees them only when
+// asked: a thread that has computed in these bits frees them as it ends.
+struct ThreadCaches {
+    bool used = false;
+    ~ThreadCaches() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+};
+thread_local ThreadCaches caches;
+
+}  // namespace
+
 Precise::Precise(Extended x) : Precise() {
+    // Every computation in these bits starts from extended inputs, so this
+    // thread's caches are freed as it ends.
+    caches.used = true;
     // The bits as they are, with no x87 step: the 64-bit significand with
     // its explicit leading bit, the 15-bit exponent and the sign.
     uint64_t significand;
