@@ -154,6 +154,32 @@ private slots:
         }
     }
 
+    // The line in 256 bits has a progress box of its own; its Cancel stops
+    // that line alone, the model's values kept, with no message.
+    void cancelThePreciseLine() {
+        BackgroundWork::SetDelay(0);
+        fx->SetFields("4", "7", "6", "20000");
+        bool cancelled = false;
+        During cancel([&] {
+            QProgressDialog* box = ProgressBox();
+            if (!box || !box->labelText().contains(QStringLiteral("256 битах"))) return false;
+            QTest::keyClick(box, Qt::Key_Escape);
+            cancelled = true;
+            return true;
+        });
+        Open();
+        TErrorByNodes* w = fx->form->ErrorByNodes;
+        QCOMPARE(w->Series1->Count(), size_t(49));
+        QTRY_VERIFY(cancelled);
+        QTRY_VERIFY(KeptInput::Instance().Idle());
+        QCOMPARE(rec->boxes.size(), size_t(0));
+        QCOMPARE(w->Series1->Count(), size_t(49));
+        QCOMPARE(w->Series2->Count(), size_t(49));
+        QCOMPARE(w->Series3->Count(), size_t(0));
+        QVERIFY(!w->Table->item(48, 1)->text().isEmpty());
+        QCOMPARE(w->Table->item(48, 5)->text(), QString());
+    }
+
     // Every sample set on the pole at 0: no n has a value in either
     // computation, and the window says so without a box.
     void poleAtASample() {
