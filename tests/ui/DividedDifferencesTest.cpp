@@ -257,6 +257,29 @@ private slots:
         fx->form->Function = ProgramFunction();
     }
 
+    // f has a value at both ends of [-1, 1] but none at ±0.707, the two
+    // Chebyshev nodes: their table says why it is not there, and the box
+    // unchecked gives the equally spaced nodes' table back.
+    void chebyshevNodesThatFault() {
+        auto formula = Formula::Parse("sqrt(x^2-0.6)", false);
+        fx->form->Function = FormulaFunction(std::get<Formula>(std::move(formula)));
+        fx->SetFields("-1", "1", "2", "100");
+        fx->Button("Button1")->click();
+        QCOMPARE(rec->boxes.size(), size_t(1));  // a sample inside
+        Open();
+        TDividedDifferences* w = fx->form->DividedDifferences;
+        QCOMPARE(w->Table->rowCount(), 2);
+        w->ChebyshevBox->click();
+        QCOMPARE(w->Table->rowCount(), 0);
+        QCOMPARE(w->NoteLabel->text(), QStringLiteral("Узлы Чебышёва не построены: Invalid floating point operation."));
+        QVERIFY(w->TableText().isEmpty());
+        w->ChebyshevBox->click();
+        QCOMPARE(w->Table->rowCount(), 2);
+        QTRY_VERIFY(!w->Digits().columns.empty());
+        QCOMPARE(rec->boxes.size(), size_t(1));
+        fx->form->Function = ProgramFunction();
+    }
+
     // A = B: the nodes are built, then the polynomial's first step is 0/0.
     // The table says where, as the error box words it, and goes no further.
     void noteWhereAStepFaulted() {
