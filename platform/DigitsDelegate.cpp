@@ -55,7 +55,10 @@ void DigitsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     const bool selected = opt.state & QStyle::State_Selected;
     const QColor plain = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     QColor noise = opt.palette.color(QPalette::PlaceholderText);
-    if (selected) noise = plain, noise.setAlphaF(0.55f);
+    if (selected) {
+        noise = plain;
+        noise.setAlphaF(0.55f);
+    }
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
                            .adjusted(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1, 0,
                                      -(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1), 0);
