@@ -3,13 +3,12 @@
 // painting; its input is queued while the command runs and handled in order
 // once it has ended, as it would be for a command that runs on the window's
 // thread. After about half a second a progress box shows what runs, how far
-// it is, the time left, and Cancel.
+// it is, the time left, and Cancel (CommandProgress.h).
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QObject>
 #include <QPointer>
-#include <QProgressDialog>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -17,13 +16,7 @@
 
 #include "numerics/Job.h"
 #include "platform/KeptInput.h"
-#include "platform/MessageBoxes.h"
-
-// The progress box's texts, given by the window that runs the command.
-struct ProgressTexts {
-    QString cancel;                                    // the button
-    std::function<QString(int64_t seconds)> timeLeft;  // the line of the time left
-};
+#include "platform/CommandProgress.h"
 
 class BackgroundWork : private RunningCommand {
 public:
@@ -81,37 +74,20 @@ public:
     // Progress the window's thread counted itself: what it has shown.
     void SetDone(uint64_t done);
 
-    // How long a chart should wait before it redraws, given the time since
-    // its last redraw; 0 when it may redraw now. While a command runs, its
-    // points so far are shown only once its progress box shows, and then at
-    // most twice a second: a redraw reads them all.
-    static int RedrawWait(const QElapsedTimer& sinceLastRedraw);
-
-    // The whole seconds left, rounded up and at least 1, when `done` of
-    // `total` took `elapsedMs`: what the box shows once a second of work
-    // tells the pace.
-    static int64_t SecondsLeft(int64_t elapsedMs, uint64_t done, uint64_t total);
-
     // How long before the box shows; tests make it shorter.
     static void SetDelay(int milliseconds);
 
 private:
     // What the queued input asks of the command under way (KeptInput.h).
     QWidget* Window() const override { return window_.data(); }
-    const QWidget* Box() const override { return box_.get(); }
+    const QWidget* Box() const override { return box_.Widget(); }
     void Cancel() override;
     void CancelAndClose() override;
-    void ActivateBox() override;
-    bool BoxAwaitsKeyboard() const override { return activateBox_; }
-    void SetBoxAwaitsKeyboard(bool awaits) override { activateBox_ = awaits; }
-    qint64 BoxShownFor() const override { return boxShown_.isValid() ? boxShown_.elapsed() : 0; }
+    void ActivateBox() override { box_.Activate(); }
     void ShowBox();
     void UpdateBox();
-    QString Label(const QString& timeLeft) const;
 
     QPointer<QWidget> window_;
-    QString what_, why_;
-    ProgressTexts texts_;
     uint64_t total_;
     Job job_;
     QElapsedTimer clock_;
@@ -123,9 +99,5 @@ private:
     std::unique_ptr<WakeTarget> wakeTarget_;  // the worker's wake-ups arrive here
     QEventLoop* waiting_ = nullptr;    // the loop they end
     bool closeWindow_ = false;         // the window's close control was used
-    bool activateBox_ = false;         // the box is to take the keyboard once its window is active
-    QElapsedTimer boxShown_;           // since the box showed
-
-    std::unique_ptr<FocusReturn> focus_;  // outlives the box
-    std::unique_ptr<QProgressDialog> box_;
+    CommandProgress box_;
 };

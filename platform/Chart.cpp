@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Background.h"
+#include "platform/RedrawPacing.h"
 
 Chart::Chart(QWidget* parent) : QCustomPlot(parent) {
     setBackground(Qt::white);
@@ -153,7 +153,7 @@ void Chart::PointsChanged() {
 void Chart::ScheduleRedraw(int milliseconds) {
     QTimer::singleShot(milliseconds, this, [this] {
         if (!pointsChanged_) return;
-        if (const int wait = BackgroundWork::RedrawWait(sinceReplot_)) {
+        if (const int wait = RedrawWait(sinceReplot_)) {
             ScheduleRedraw(wait);
             return;
         }

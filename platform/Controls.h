@@ -2,7 +2,6 @@
 // Edit boxes and buttons with the keyboard behaviour of the program's window.
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRect>
 #include <functional>
 
 #include "platform/Application.h"
@@ -63,9 +62,3 @@ void OnClick(QAbstractButton* button, Form* form, void (Form::*handler)()) {
     QObject::connect(button, &QAbstractButton::clicked, form,
                      [form, handler] { RunGuarded([&] { (form->*handler)(); }); });
 }
-
-// Places a top-level window with the given outer rectangle (frame
-// included) where the window system allows; the client area is fitted once
-// the frame is known. The controls with an "anchors" property follow the
-// edges it names as the window grows (see Controls.cpp).
-void PlaceWindow(QWidget* window, const QRect& outer);

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -12,12 +13,32 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/QtInternals.h"
 
 KeptInput& KeptInput::Instance() {
     static KeptInput kept;
     return kept;
+}
+
+void KeptInput::SetCommand(RunningCommand* command) {
+    static const bool hooked = [] {
+        Application::SetEventHook(
+            [](QObject* receiver, QEvent* event) {
+                return QThread::currentThread() == qApp->thread() && Instance().Take(receiver, event);
+            });
+        return true;
+    }();
+    (void)hooked;
+    command_ = command;
+    boxAwaitsKeyboard_ = false;
+    boxShown_.invalidate();
+}
+
+void KeptInput::BoxShown() {
+    boxShown_.start();
+    boxAwaitsKeyboard_ = true;
 }
 
 namespace {
@@ -156,7 +177,7 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
                 if (type == QEvent::KeyPress) work->CancelAndClose();
                 return true;
             }
-            if (inBox && CancelsTheBox(key, work->BoxShownFor())) {
+            if (inBox && CancelsTheBox(key, BoxShownFor())) {
                 if (type == QEvent::KeyPress) {
                     work->Cancel();
                     cancelKey_ = key->key();
@@ -196,15 +217,15 @@ bool KeptInput::Take(QObject* receiver, QEvent* event) {
             // also once the window manager has activated the window.
             if (work && widget == commandWindow && !(widget->windowState() & Qt::WindowMinimized) &&
                 (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
-                work->SetBoxAwaitsKeyboard(true);
+                boxAwaitsKeyboard_ = true;
                 QTimer::singleShot(0, widget, [this] {
                     if (command_) command_->ActivateBox();
                 });
             }
             return false;
         case QEvent::WindowActivate:
-            if (work && widget == box) work->SetBoxAwaitsKeyboard(false);
-            if (work && widget == commandWindow && work->BoxAwaitsKeyboard())
+            if (work && widget == box) boxAwaitsKeyboard_ = false;
+            if (work && widget == commandWindow && boxAwaitsKeyboard_)
                 QTimer::singleShot(0, widget, [this] {
                     if (command_) command_->ActivateBox();
                 });

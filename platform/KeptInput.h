@@ -10,6 +10,7 @@
 // input is handled while it is open.
 // The window's close control, its Close button and that button's key
 // cancel the command and close the window after it.
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointF>
 #include <QPointer>
@@ -33,11 +34,6 @@ public:
     virtual void CancelAndClose() = 0;
     // Gives the box the keyboard, as a modal box has it.
     virtual void ActivateBox() = 0;
-    // The box is to take the keyboard once its window is active.
-    virtual bool BoxAwaitsKeyboard() const = 0;
-    virtual void SetBoxAwaitsKeyboard(bool awaits) = 0;
-    // Milliseconds since the box showed; 0 before it has.
-    virtual qint64 BoxShownFor() const = 0;
 
 protected:
     ~RunningCommand() = default;
@@ -47,8 +43,13 @@ class KeptInput {
 public:
     static KeptInput& Instance();
 
-    // The command under way, or nullptr once none runs.
-    void SetCommand(RunningCommand* command) { command_ = command; }
+    // The command under way, or nullptr once none runs. Input is taken from
+    // the first command on (Application::SetEventHook).
+    void SetCommand(RunningCommand* command);
+    const RunningCommand* Command() const { return command_; }
+    // The command's progress box has shown: it is to take the keyboard
+    // whenever its window becomes active, until it has had it.
+    void BoxShown();
 
     // Sees every event first; true: taken.
     bool Take(QObject* receiver, QEvent* event);
@@ -84,8 +85,12 @@ private:
     };
     void Deliver(const Kept& kept);
     void DeliverPointer(QWidget* window, const QEvent* event, QPointF local);
+    // Milliseconds since the box showed; 0 before it has.
+    qint64 BoxShownFor() const { return boxShown_.isValid() ? boxShown_.elapsed() : 0; }
 
     RunningCommand* command_ = nullptr;
+    bool boxAwaitsKeyboard_ = false;  // the box is to take the keyboard once its window is active
+    QElapsedTimer boxShown_;          // since the box showed
     std::deque<Kept> queue_;
     QPointer<QWidget> grab_;  // takes the mouse from a press until all buttons are up
     bool replaying_ = false, delivering_ = false;

@@ -18,6 +18,7 @@
 #include "ui/ErrorByNodes.h"
 #include "ui/DividedDifferences.h"
 #include "platform/Controls.h"
+#include "platform/WindowPlacement.h"
 #include "ui/ChartCommands.h"
 #include "ui/Convergence.h"
 #include "ui/FunctionDialog.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "platform/Background.h"
+#include "platform/CommandProgress.h"
 #include "platform/QtInternals.h"
 #include "platform/WholeFile.h"
 
@@ -83,7 +83,7 @@ class TimeLeft : public testing::TestWithParam<TimeLeftCase> {};
 
 TEST_P(TimeLeft, WholeSecondsRoundedUpAtLeastOne) {
     const TimeLeftCase& c = GetParam();
-    EXPECT_EQ(BackgroundWork::SecondsLeft(c.elapsedMs, c.done, c.total), c.seconds);
+    EXPECT_EQ(CommandProgress::SecondsLeft(c.elapsedMs, c.done, c.total), c.seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
