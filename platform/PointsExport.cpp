@@ -14,7 +14,6 @@
 #include <sys/mman.h>
 
 #include "platform/Background.h"
-#include "platform/Chart.h"
 #include "platform/BufferRing.h"
 #include "numerics/Parallel.h"
 
@@ -139,21 +138,6 @@ QByteArray TableText(BackgroundWork& work, const TextTable& table) {
     text.truncate(end - begin);
     text.squeeze();
     return text;
-}
-
-void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body) {
-    WholeFile file(path, texts);  // given up unless committed
-    QIODevice* device = file.Device();
-    const PutBytes put = [&](const char* data, size_t size) {
-        while (size > 0) {
-            const qint64 written = device->write(data, qint64(size));
-            if (written <= 0) file.Fail(texts.writeError);
-            data += written;
-            size -= size_t(written);
-        }
-    };
-    body(put);
-    file.Commit();
 }
 
 void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path, const FileTexts& texts) {

@@ -56,10 +56,3 @@ QByteArray TableText(BackgroundWork& work, const TextTable& table);
 // cancel or a fault leaves what was there before); a write that fails
 // throws EWriteError with the system's reason.
 void SaveTable(BackgroundWork& work, const TextTable& table, const QString& path, const FileTexts& texts);
-
-// Writes the file at `path` whole or not at all: `body` gets a function
-// that appends bytes. When `body` throws, or a write fails, nothing of the
-// new file is left and the old one stays; a failure throws EWriteError,
-// its text from `texts` with the system's reason.
-using PutBytes = std::function<void(const char* data, size_t size)>;
-void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body);

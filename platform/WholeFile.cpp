@@ -113,7 +113,24 @@ void WholeFile::Cancel() { sink_.reset(); }
 void WholeFile::Fail(const QString& reason) {
     const QString shown = sink_ && !sink_->failure.isEmpty() ? sink_->failure : reason;
     sink_.reset();
-    throw EWriteError(FailureText(shown.isEmpty() ? texts_.writeError : shown).toStdString());
+    Refuse(path_, texts_, shown.isEmpty() ? texts_.writeError : shown);
 }
 
-QString WholeFile::FailureText(const QString& reason) const { return texts_.failed.arg(path_, reason); }
+void WholeFile::Refuse(const QString& path, const FileTexts& texts, const QString& reason) {
+    throw EWriteError(texts.failed.arg(path, reason).toStdString());
+}
+
+void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body) {
+    WholeFile file(path, texts);  // given up unless committed
+    QIODevice* device = file.Device();
+    const PutBytes put = [&](const char* data, size_t size) {
+        while (size > 0) {
+            const qint64 written = device->write(data, qint64(size));
+            if (written <= 0) file.Fail(texts.writeError);
+            data += written;
+            size -= size_t(written);
+        }
+    };
+    body(put);
+    file.Commit();
+}

@@ -2,6 +2,8 @@
 // A file written whole or not at all.
 #include <QIODevice>
 #include <QString>
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "numerics/Exceptions.h"
@@ -44,9 +46,9 @@ public:
     using SyncCall = int (*)(int fd);
     static void SetSyncCall(SyncCall sync);
 
-    // The failure's text: the path and `reason` in texts.failed.
-    QString FailureText(const QString& reason) const;
-    const FileTexts& Texts() const { return texts_; }
+    // Throws EWriteError for `path` with `reason` as a failed write does:
+    // for a file refused before anything is written.
+    [[noreturn]] static void Refuse(const QString& path, const FileTexts& texts, const QString& reason);
 
 private:
     class Sink;
@@ -54,3 +56,10 @@ private:
     FileTexts texts_;
     std::unique_ptr<Sink> sink_;
 };
+
+// Writes the file at `path` whole or not at all: `body` gets a function
+// that appends bytes. When `body` throws, or a write fails, nothing of the
+// new file is left and the old one stays; a failure throws EWriteError,
+// its text from `texts` with the system's reason.
+using PutBytes = std::function<void(const char* data, size_t size)>;
+void WriteWholeFile(const QString& path, const FileTexts& texts, const std::function<void(const PutBytes& put)>& body);

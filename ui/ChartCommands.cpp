@@ -31,11 +31,6 @@ void AskAndSavePoints(Chart* chart) {
     RunGuarded([&] { SaveChartPoints(chart, path); });
 }
 
-// The failure to save `path` for a reason of the program's own.
-[[noreturn]] void Refuse(const QString& path, const QString& reason) {
-    throw EWriteError(SaveFailureTexts().failed.arg(path, reason).toStdString());
-}
-
 }  // namespace
 
 void AddChartCommands(Chart* chart) {
@@ -51,7 +46,8 @@ void AddChartCommands(Chart* chart) {
 void SaveChartImage(Chart* chart, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool pdf = suffix == QStringLiteral("pdf");
-    if (!pdf && suffix != QStringLiteral("png")) Refuse(path, QStringLiteral("изображение пишется в файл .png или .pdf"));
+    if (!pdf && suffix != QStringLiteral("png"))
+        WholeFile::Refuse(path, SaveFailureTexts(), QStringLiteral("изображение пишется в файл .png или .pdf"));
     chart->HideReadout();
     WholeFile file(path, SaveFailureTexts());
     if (!chart->WriteImage(file.Device(), pdf ? Chart::ImageFormat::Pdf : Chart::ImageFormat::Png))
@@ -86,7 +82,7 @@ void SaveChartPoints(Chart* chart, const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     const bool csv = suffix == QStringLiteral("csv");
     if (!csv && suffix != QStringLiteral("txt") && suffix != QStringLiteral("tsv"))
-        Refuse(path, QStringLiteral("точки пишутся в файл .csv, .txt или .tsv"));
+        WholeFile::Refuse(path, SaveFailureTexts(), QStringLiteral("точки пишутся в файл .csv, .txt или .tsv"));
     const TextTable table = chart->PointsTable(csv ? Chart::PointsForm::Csv : Chart::PointsForm::Spreadsheet);
     BackgroundWork work(chart->window(), QStringLiteral("Сохранение точек…"), table.Rows(), ProgressBoxTexts());
     SaveTable(work, table, path, SaveFailureTexts());

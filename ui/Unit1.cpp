@@ -154,7 +154,7 @@ void TForm1::Button1Click() {
     int n, M;
     if (!ReadApproximateFields(A, B, n, M)) return;
     if (n > MaxNodes || n < 2) {
-        ShowMessage(QStringLiteral("Количество узловых точек должно быть не менее 2 и не более 50"));
+        ShowMessage(QStringLiteral("Количество узловых точек должно быть не менее 2 и не более %1").arg(MaxNodes));
         return;
     }
     if (!StepsInRange(M)) return;

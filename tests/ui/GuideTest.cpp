@@ -78,6 +78,21 @@ bool IsProgramText(const QStringList& texts, const QString& quote) {
     const QString shown = quote.simplified();
     for (const QString& text : texts)
         if (text.contains(shown)) return true;
+    // A number the guide quotes may be an argument the program fills in
+    // ("%1", "…" in the program's texts), as the node limit is.
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    if (!shown.contains(number)) return false;
+    QString pattern;
+    qsizetype at = 0;
+    for (const auto& m : number.globalMatch(shown)) {
+        pattern += QRegularExpression::escape(shown.mid(at, m.capturedStart() - at));
+        pattern += QStringLiteral("(?:") + m.captured() + QStringLiteral("|…)");
+        at = m.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(shown.mid(at));
+    const QRegularExpression withArguments(pattern);
+    for (const QString& text : texts)
+        if (withArguments.match(text).hasMatch()) return true;
     return false;
 }
 
