@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "platform/QtInternals.h"
+
 KeyEdit::KeyEdit(QWidget* parent) : QLineEdit(parent) {
     // Every character should come as a key event, so the handler sees it;
     // an input method may still send text (inputMethodEvent).
@@ -115,16 +117,16 @@ void KeyEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void ShowFocusCue(QWidget* control, Qt::FocusReason reason) {
-    // Qt shows the frame only after Tab; the style reads this attribute.
+    // Qt shows the frame only after Tab.
     switch (reason) {
     case Qt::MouseFocusReason:
-        control->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+        ShowFocusFrame(control->window(), false);
         break;
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
     case Qt::OtherFocusReason:
-        control->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+        ShowFocusFrame(control->window(), true);
         break;
     default:  // back from a box or another window: as it was
         break;

@@ -96,15 +96,18 @@ private:
 // and are never narrower than their caption, nor taller than the screen: a
 // longer text scrolls inside the box, above its button. The notice box
 // stands in the middle of the screen rather than over its owner.
-class Box : public QMessageBox {
+class Box : public SizeKeepingMessageBox {
 public:
-    Box(BoxKind kind, QWidget* parent) : QMessageBox(parent), kind_(kind) {}
+    Box(BoxKind kind, QWidget* parent) : SizeKeepingMessageBox(parent), kind_(kind) {}
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box
-        if (!fitted_) {
-            fitted_ = true;
+        if (!KeepsSize()) {
+            // Qt sizes the box anew on every layout request; it keeps the
+            // size it is given here. Fitting it would itself ask for a new
+            // layout.
+            KeepSize();
             Fit();
         }
         const QRect area = screen()->availableGeometry();
@@ -116,13 +119,6 @@ protected:
         frame.moveBottom(std::min(frame.bottom(), area.bottom()));
         frame.moveTop(std::max(frame.top(), area.top()));
         move(pos() + (frame.topLeft() - frameGeometry().topLeft()));
-    }
-
-    bool event(QEvent* event) override {
-        // Qt sizes the box anew on every layout request; keep the size it
-        // was given. Fitting it again would itself ask for a new layout.
-        if (event->type() == QEvent::LayoutRequest && fitted_) return QDialog::event(event);
-        return QMessageBox::event(event);
     }
 
 private:
@@ -181,7 +177,6 @@ private:
     }
 
     BoxKind kind_;
-    bool fitted_ = false;
 };
 
 int ShowModal(QMessageBox& box) {

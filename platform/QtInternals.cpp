@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QWidget>
 #include <QWindow>
 #include <QtGlobal>
 
@@ -28,5 +29,12 @@ void PassMessageTextLabelName(QLabel* from, QLabel* to) {
 }
 
 QGridLayout* MessageBoxGrid(const QMessageBox& box) { return qobject_cast<QGridLayout*>(box.layout()); }
+
+bool SizeKeepingMessageBox::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && keepSize_) return QDialog::event(event);
+    return QMessageBox::event(event);
+}
+
+void ShowFocusFrame(QWidget* window, bool shown) { window->setAttribute(Qt::WA_KeyboardFocusChange, shown); }
 
 QString SystemErrorText(int error) { return qt_error_string(error); }

@@ -2,12 +2,14 @@
 // Every use of Qt that its documentation does not promise: each is pinned
 // by tests/ui/QtInternalsTest.cpp, which fails plainly when a Qt release
 // changes it, and the README lists them for the next Qt upgrade.
+#include <QMessageBox>
 #include <QString>
 
+class QEvent;
 class QGridLayout;
 class QKeyEvent;
 class QLabel;
-class QMessageBox;
+class QWidget;
 class QWindow;
 
 // Hands a key to `window` as the window system does: through the shortcuts
@@ -27,6 +29,27 @@ void PassMessageTextLabelName(QLabel* from, QLabel* to);
 // The message box's layout, a grid that holds that label, or null: the box
 // puts a long text into a scrolled area in the label's place.
 QGridLayout* MessageBoxGrid(const QMessageBox& box);
+
+// A message box that keeps the size it is given once it calls KeepSize.
+// QMessageBox sizes itself anew on every layout request, in its event
+// handler; from KeepSize on, the request goes to QDialog's handler alone.
+class SizeKeepingMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void KeepSize() { keepSize_ = true; }
+    bool KeepsSize() const { return keepSize_; }
+    bool event(QEvent* event) override;
+
+private:
+    bool keepSize_ = false;
+};
+
+// Shows the focus frame on the controls of `window`, or hides it. The
+// styles draw it only on a window that carries WA_KeyboardFocusChange, which
+// Qt sets after Tab and never clears; the program sets it by hand.
+void ShowFocusFrame(QWidget* window, bool shown);
 
 // The system's reason for the error number `error`, worded as Qt's file
 // devices word it, in the interface's language (qt_error_string).

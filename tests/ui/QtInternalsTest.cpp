@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <cerrno>
 
@@ -28,6 +29,53 @@ private slots:
         QGridLayout* grid = MessageBoxGrid(box);
         QVERIFY2(grid, "the message box's layout is not a grid");
         QVERIFY2(grid->indexOf(label) >= 0, "the text's label is not in the grid");
+    }
+
+    // QMessageBox::event sizes the box anew on a layout request, which
+    // SizeKeepingMessageBox hands to QDialog's handler alone once it keeps
+    // its size.
+    void messageBoxSizedAnewOnLayoutRequestUnlessKept() {
+        struct Probe : SizeKeepingMessageBox {
+            using SizeKeepingMessageBox::KeepSize;
+        };
+        for (const bool keep : {false, true}) {
+            Probe box;
+            box.setText(QStringLiteral("Текст окна"));
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            const QSize given = box.minimumSize() + QSize(120, 40);
+            if (keep) box.KeepSize();
+            box.setFixedSize(given);
+            QEvent request(QEvent::LayoutRequest);
+            QApplication::sendEvent(&box, &request);
+            if (keep)
+                QCOMPARE(box.minimumSize(), given);
+            else
+                QVERIFY2(box.minimumSize() != given, "QMessageBox kept the size it was given on a layout request");
+        }
+    }
+
+    // WA_KeyboardFocusChange (ShowFocusFrame): a control's style option
+    // carries it from the control's window, and the style draws the focus
+    // frame only with it.
+    void focusFrameOnlyWhereTheWindowCarriesKeyboardFocusChange() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* button = new QPushButton(QStringLiteral("Кнопка"), &window);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        button->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        QStyleOption option;
+        ShowFocusFrame(&window, true);
+        option.initFrom(button);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+        const QImage framed = button->grab().toImage();
+        ShowFocusFrame(&window, false);
+        option.initFrom(button);
+        QVERIFY(!(option.state & QStyle::State_KeyboardFocusChange));
+        QVERIFY2(button->grab().toImage() != framed, "the focus frame shows without WA_KeyboardFocusChange");
     }
 
     // qt_error_string: the system's reason as a file device words it.
