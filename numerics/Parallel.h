@@ -7,9 +7,9 @@
 // long work while the window's thread keeps its window painting
 // (StartOnWorker); the others take the parts of a fork (RunOnWorkers), whose
 // last part the forking thread runs itself, and whichever the others are
-// late for. With one CPU there is worker 0
-// alone and a fork runs on the thread that forks. Every wait of one of these
-// threads for another is a Signal.
+// late for. With one CPU there is worker 0 alone and a fork runs on the
+// thread that forks. Every wait of one of these threads for another is a
+// Signal.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -35,10 +35,9 @@ private:
     std::condition_variable raised_;
 };
 
-// Starts the workers now rather than on first use: called at
-// the program's start, before memory can run short, so that a command
-// never has a thread to start. A thread that cannot start throws
-// std::system_error.
+// Starts the workers now rather than on first use: called at the program's
+// start, before memory can run short, so that a command never has a thread
+// to start. A thread that cannot start throws std::system_error.
 void StartThreads();
 
 // The name the system gives each worker thread (/proc/self/task/*/comm).
