@@ -1,5 +1,7 @@
 #include "ui/Convergence.h"
 
+#include "ui_Convergence.h"
+
 #include <qcustomplot.h>
 
 #include <QApplication>
@@ -114,24 +116,24 @@ QStringList TConvergenceForm::CopiedHeaders() {
 }
 
 TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M)
-    : QWidget(owner, Qt::Window), f_(f), A_(A), B_(B), M_(M) {
+    : QWidget(owner, Qt::Window), f_(f), A_(A), B_(B), M_(M), ui(std::make_unique<Ui::TConvergenceForm>()) {
     AccessibleAsWindow(staticMetaObject);
-    setupUi(this);
+    ui->setupUi(this);
     InstallHelpKey(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The fields it was opened for stay what the window shows.
     setWindowModality(Qt::WindowModal);
 
-    new QShortcut(QKeySequence::Copy, Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
+    new QShortcut(QKeySequence::Copy, ui->Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
 
     // Powers of ten as 10 with a raised exponent: that takes the C locale's "e".
-    ErrorPlot->setLocale(QLocale::c());
-    for (QCPAxis* axis : {ErrorPlot->xAxis, ErrorPlot->yAxis}) SetLogarithmic(axis);
-    ErrorPlot->xAxis->setLabel(QStringLiteral("M"));
-    ErrorPlot->yAxis->setLabel(QStringLiteral("Погрешность"));
+    ui->ErrorPlot->setLocale(QLocale::c());
+    for (QCPAxis* axis : {ui->ErrorPlot->xAxis, ui->ErrorPlot->yAxis}) SetLogarithmic(axis);
+    ui->ErrorPlot->xAxis->setLabel(QStringLiteral("M"));
+    ui->ErrorPlot->yAxis->setLabel(QStringLiteral("Погрешность"));
     auto addGraph = [this](const QString& name, const QColor& color, QCPScatterStyle::ScatterShape shape,
                            Qt::PenStyle style) {
-        QCPGraph* graph = ErrorPlot->addGraph();
+        QCPGraph* graph = ui->ErrorPlot->addGraph();
         graph->setName(name);
         graph->setPen(QPen(color, 1.5, style));
         graph->setScatterStyle(QCPScatterStyle(shape, 7));
@@ -145,16 +147,16 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     // arrows move between them.
     rows_.resize(Rules().size());
     auto* chooser = new QButtonGroup(this);
-    QWidget* before = CopyButton;
+    QWidget* before = ui->CopyButton;
     for (std::size_t r = 0; r < Rules().size(); ++r) {
-        auto* button = new QRadioButton(Rules()[r].name, RuleBox);
+        auto* button = new QRadioButton(Rules()[r].name, ui->RuleBox);
         button->setObjectName(QStringLiteral("RuleButton%1").arg(r));
-        RuleRow->insertWidget(int(r), button);
+        ui->RuleRow->insertWidget(int(r), button);
         chooser->addButton(button, int(r));
         setTabOrder(before, button);
         before = button;
     }
-    setTabOrder(before, CloseWindowButton);
+    setTabOrder(before, ui->CloseWindowButton);
     // Tab reaches the button checked, not the first, as the arrows leave it.
     auto tabToChecked = [chooser] {
         for (QAbstractButton* b : chooser->buttons()) b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
@@ -169,18 +171,20 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
         ShowRule(rule);
     });
     // Beside the plot, not over it: seven lines would hide the points.
-    ErrorPlot->legend->setVisible(true);
-    ErrorPlot->axisRect()->insetLayout()->take(ErrorPlot->legend);
-    ErrorPlot->plotLayout()->addElement(0, 1, ErrorPlot->legend);
-    ErrorPlot->plotLayout()->setColumnStretchFactor(1, 0.001);
-    ErrorPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    ui->ErrorPlot->legend->setVisible(true);
+    ui->ErrorPlot->axisRect()->insetLayout()->take(ui->ErrorPlot->legend);
+    ui->ErrorPlot->plotLayout()->addElement(0, 1, ui->ErrorPlot->legend);
+    ui->ErrorPlot->plotLayout()->setColumnStretchFactor(1, 0.001);
+    ui->ErrorPlot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
 
-    connect(CopyButton, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);
-    connect(CloseWindowButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->CopyButton, &QPushButton::clicked, this, &TConvergenceForm::CopyTable);
+    connect(ui->CloseWindowButton, &QPushButton::clicked, this, &QWidget::close);
 
-    ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
+    ui->ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
                                 .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_))));
 }
+
+TConvergenceForm::~TConvergenceForm() = default;
 
 void TConvergenceForm::ComputeRows() {
     const std::vector<int> steps = ConvergenceSteps(M_);
@@ -224,9 +228,9 @@ void TConvergenceForm::ComputeRows() {
             for (std::size_t r = 0; r < Rules().size(); ++r) rows_[r].push_back(std::move(row[r]));
             AddRow(Rows().back());
         }
-        StatusLabel->setText(QStringLiteral("Готово."));
+        ui->StatusLabel->setText(QStringLiteral("Готово."));
     } catch (const ECancelled&) {
-        StatusLabel->setText(
+        ui->StatusLabel->setText(
             QStringLiteral("Прервано: строк %1 из %2.").arg(CountText(Rows().size()), CountText(steps.size())));
     }
 }
@@ -238,11 +242,11 @@ void TConvergenceForm::ShowReference(const QString& fault) {
         text += QStringLiteral("Отрезок [A, B] содержит %1, где у f полюс: интеграл не существует, "
                                "и истинной погрешности нет.")
                     .arg(Text(PlainText(*pole)));
-        HideTrueErrors(Table, ErrorPlot);
+        HideTrueErrors(ui->Table, ui->ErrorPlot);
     } else if (!reference_) {
         text += QStringLiteral("I* не вычислен: ") + fault;
-        Table->setColumnHidden(kTrueError, true);
-        Table->setColumnHidden(kRichardsonError, true);
+        ui->Table->setColumnHidden(kTrueError, true);
+        ui->Table->setColumnHidden(kRichardsonError, true);
     } else {
         text += QStringLiteral("I* = %1, оценка его погрешности %2 (адаптивная формула Гаусса–Кронрода 7–15, "
                                "отрезков: %3)")
@@ -251,21 +255,21 @@ void TConvergenceForm::ShowReference(const QString& fault) {
         if (!reference_->converged) {
             text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
                                    "не показана");
-            HideTrueErrors(Table, ErrorPlot);
+            HideTrueErrors(ui->Table, ui->ErrorPlot);
         } else if (reference_->error > kReferenceTolerance * fabsl(reference_->value)) {
             text += QStringLiteral("; точность ограничена округлением: относительная 1e-17 недостижима");
         }
     }
-    ReferenceLabel->setText(text);
+    ui->ReferenceLabel->setText(text);
 }
 
 void TConvergenceForm::AddRow(const ConvergenceRow& row) {
-    const int r = Table->rowCount();
-    Table->insertRow(r);
+    const int r = ui->Table->rowCount();
+    ui->Table->insertRow(r);
     auto put = [&](int column, const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Table->setItem(r, column, item);
+        ui->Table->setItem(r, column, item);
     };
     put(kM, QString::number(row.M));
     if (row.integral) {
@@ -279,47 +283,47 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
         put(kRichardsonError, Rounded(row.richardsonError));
     } else {
         put(kLabel, Text(row.fault));
-        Table->item(r, kLabel)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        Table->setSpan(r, kLabel, 1, kColumns - kLabel);
+        ui->Table->item(r, kLabel)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ui->Table->setSpan(r, kLabel, 1, kColumns - kLabel);
     }
-    Table->resizeColumnsToContents();
-    Table->resizeRowToContents(r);
-    Table->scrollToBottom();
+    ui->Table->resizeColumnsToContents();
+    ui->Table->resizeRowToContents(r);
+    ui->Table->scrollToBottom();
     UpdateChart();
 }
 
 void TConvergenceForm::ShowRule(int rule) {
     shown_ = rule;
     const int order = Rules()[std::size_t(rule)].rule.order;
-    Table->horizontalHeaderItem(kRunge)->setToolTip(
+    ui->Table->horizontalHeaderItem(kRunge)->setToolTip(
         QStringLiteral("(I(M) − I(M/2)) / %1: формула порядка %2").arg(Divisor(order)).arg(order));
-    Table->horizontalHeaderItem(kRichardson)->setToolTip(QStringLiteral("I(M) + (I(M) − I(M/2)) / %1").arg(Divisor(order)));
-    Table->horizontalHeaderItem(kRichardsonError)
+    ui->Table->horizontalHeaderItem(kRichardson)->setToolTip(QStringLiteral("I(M) + (I(M) − I(M/2)) / %1").arg(Divisor(order)));
+    ui->Table->horizontalHeaderItem(kRichardsonError)
         ->setToolTip(QStringLiteral("I(M) + (I(M) − I(M/2)) / %1 − I*").arg(Divisor(order)));
-    Table->clearSpans();
-    Table->setRowCount(0);
+    ui->Table->clearSpans();
+    ui->Table->setRowCount(0);
     for (const ConvergenceRow& row : rows_[std::size_t(rule)]) AddRow(row);
     UpdateChart();
 }
 
 void TConvergenceForm::UpdateChart() {
-    for (std::size_t r = 0; r < Rules().size(); ++r) SetPoints(ErrorPlot->graph(int(r)), rows_[r], &ConvergenceRow::trueError);
-    SetPoints(ErrorPlot->graph(RungeGraph()), Rows(), &ConvergenceRow::runge);
-    SetPoints(ErrorPlot->graph(RichardsonGraph()), Rows(), &ConvergenceRow::richardsonError);
+    for (std::size_t r = 0; r < Rules().size(); ++r) SetPoints(ui->ErrorPlot->graph(int(r)), rows_[r], &ConvergenceRow::trueError);
+    SetPoints(ui->ErrorPlot->graph(RungeGraph()), Rows(), &ConvergenceRow::runge);
+    SetPoints(ui->ErrorPlot->graph(RichardsonGraph()), Rows(), &ConvergenceRow::richardsonError);
     // Whole decades around the points.
     bool any = false;
     double low = 0, high = 0;
-    for (int g = 0; g < ErrorPlot->graphCount(); ++g) {
-        if (!ErrorPlot->graph(g)->visible()) continue;
-        for (const QCPGraphData& p : *ErrorPlot->graph(g)->data()) {
+    for (int g = 0; g < ui->ErrorPlot->graphCount(); ++g) {
+        if (!ui->ErrorPlot->graph(g)->visible()) continue;
+        for (const QCPGraphData& p : *ui->ErrorPlot->graph(g)->data()) {
             low = any ? std::min(low, p.value) : p.value;
             high = any ? std::max(high, p.value) : p.value;
             any = true;
         }
     }
-    if (any) ErrorPlot->yAxis->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high)) + (low == high)));
-    if (!Rows().empty()) ErrorPlot->xAxis->setRange(Rows().front().M / 1.5, Rows().back().M * 1.5);
-    ErrorPlot->replot();
+    if (any) ui->ErrorPlot->yAxis->setRange(std::pow(10, std::floor(std::log10(low))), std::pow(10, std::ceil(std::log10(high)) + (low == high)));
+    if (!Rows().empty()) ui->ErrorPlot->xAxis->setRange(Rows().front().M / 1.5, Rows().back().M * 1.5);
+    ui->ErrorPlot->replot();
 }
 
 QString TConvergenceForm::TableText() const {

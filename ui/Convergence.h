@@ -7,20 +7,25 @@
 // table shows the rule chosen by the buttons above it, the log-log chart
 // every rule's true error, the copied table every rule.
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "function/StudiedFunction.h"
 #include "numerics/ConvergenceTable.h"
 #include "numerics/GaussKronrod.h"
-#include "ui_Convergence.h"
 
-class TConvergenceForm : public QWidget, private Ui::TConvergenceForm {
+namespace Ui {
+class TConvergenceForm;
+}  // namespace Ui
+
+class TConvergenceForm : public QWidget {
     Q_OBJECT
 public:
     // The window for [A, B] and M, over `owner`, which it keeps from input
     // while it is open. It closes for good when it is closed.
     TConvergenceForm(QWidget* owner, const StudiedFunction& f, Extended A, Extended B, int M);
+    ~TConvergenceForm() override;
 
     // Computes I* and then the rows, each shown as it is done, with progress
     // and Cancel for long work. A cancel keeps the rows so far.
@@ -56,6 +61,7 @@ private:
     std::optional<KronrodResult> reference_;
     std::vector<std::vector<ConvergenceRow>> rows_;  // by rule
     int shown_;                                       // the rule in the table
+    std::unique_ptr<Ui::TConvergenceForm> ui;
 };
 
 // Opens the window for f over [A, B] and M and runs it.

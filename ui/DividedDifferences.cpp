@@ -1,5 +1,7 @@
 #include "ui/DividedDifferences.h"
 
+#include "ui_DividedDifferences.h"
+
 #include <QCheckBox>
 #include <QPushButton>
 #include <QShortcut>
@@ -46,15 +48,17 @@ QStringList CopiedHeaders(int n) {
 
 }  // namespace
 
-TDividedDifferences::TDividedDifferences(QWidget* parent) : QWidget(parent, Qt::Window) {
+TDividedDifferences::TDividedDifferences(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TDividedDifferences>()) {
     AccessibleAsWindow(staticMetaObject);
-    setupUi(this);
+    ui->setupUi(this);
     InstallHelpKey(this);
-    Table->setItemDelegate(new DigitsDelegate(Table));
-    connect(CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
-    new QShortcut(QKeySequence::Copy, Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
-    connect(ChebyshevBox, &QCheckBox::toggled, this, [this] { RunGuarded([this] { Show(); }); });
+    ui->Table->setItemDelegate(new DigitsDelegate(ui->Table));
+    connect(ui->CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
+    new QShortcut(QKeySequence::Copy, ui->Table, [this] { CopyTable(); }, Qt::WidgetShortcut);
+    connect(ui->ChebyshevBox, &QCheckBox::toggled, this, [this] { RunGuarded([this] { Show(); }); });
 }
+
+TDividedDifferences::~TDividedDifferences() = default;
 
 void TDividedDifferences::ShowNodes(LastApproximation& last) {
     last_ = &last;
@@ -66,13 +70,13 @@ void TDividedDifferences::Show() {
     const ApproximationInputs* in = last_ ? last_->Inputs() : nullptr;
     f_.reset();
     if (!in) return ShowTable({}, {}, 0);
-    if (ChebyshevBox->isChecked()) {
+    if (ui->ChebyshevBox->isChecked()) {
         try {
             const ChebyshevNodes& nodes = last_->MakeChebyshevNodes();
             ShowTable(nodes.X, nodes.Y, in->n);
         } catch (const EMathError& fault) {
             ShowTable({}, {}, 0);
-            NoteLabel->setText(QStringLiteral("Узлы Чебышёва не построены: %1")
+            ui->NoteLabel->setText(QStringLiteral("Узлы Чебышёва не построены: %1")
                                    .arg(QString::fromStdString(ErrorBoxText(fault.what()))));
             return;
         }
@@ -93,20 +97,20 @@ void TDividedDifferences::ShowTable(const TNodeArray& X, const TNodeArray& Y, in
     table_ = DividedDifferences(X, Y, n);
     digits_ = {};
     faultNote_.clear();
-    Table->clear();
-    Table->setRowCount(n);
-    Table->setColumnCount(n > 0 ? kValue + n : 0);
+    ui->Table->clear();
+    ui->Table->setRowCount(n);
+    ui->Table->setColumnCount(n > 0 ? kValue + n : 0);
     if (n <= 0) {
-        NoteLabel->setText(QStringLiteral("Узлы ещё не построены: сначала выполните «Аппроксимировать»."));
+        ui->NoteLabel->setText(QStringLiteral("Узлы ещё не построены: сначала выполните «Аппроксимировать»."));
         return;
     }
-    Table->setHorizontalHeaderLabels(Headers(n));
+    ui->Table->setHorizontalHeaderLabels(Headers(n));
     for (int k = 1; k < n; ++k)
-        Table->horizontalHeaderItem(kValue + k)->setToolTip(QStringLiteral("f[x_i, …, x_{i+%1}]").arg(k));
+        ui->Table->horizontalHeaderItem(kValue + k)->setToolTip(QStringLiteral("f[x_i, …, x_{i+%1}]").arg(k));
     auto put = [this](int row, int column, const QString& text) {
         auto* item = new QTableWidgetItem(text);
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Table->setItem(row, column, item);
+        ui->Table->setItem(row, column, item);
     };
     for (int i = 0; i < n; ++i) {
         put(i, kI, QString::number(i));
@@ -117,7 +121,7 @@ void TDividedDifferences::ShowTable(const TNodeArray& X, const TNodeArray& Y, in
     note_ = QStringLiteral("Узлов: %1%2. Строка i, столбец порядка k: f[x_i, …, x_{i+k}], как их строит "
                            "многочлен Ньютона; верхняя строка — его коэффициенты.")
                 .arg(n)
-                .arg(ChebyshevBox->isChecked() ? QStringLiteral(", узлы Чебышёва") : QString());
+                .arg(ui->ChebyshevBox->isChecked() ? QStringLiteral(", узлы Чебышёва") : QString());
     if (table_.fault) {
         const DividedDifferenceTable::Fault& f = *table_.fault;
         faultNote_ = QStringLiteral("Шаг в строке %1, порядок %2: %3")
@@ -125,11 +129,11 @@ void TDividedDifferences::ShowTable(const TNodeArray& X, const TNodeArray& Y, in
                          .arg(f.order)
                          .arg(QString::fromStdString(ErrorBoxText(f.message)));
         put(f.row, kValue + f.order, QString::fromStdString(ErrorBoxText(f.message)));
-        Table->item(f.row, kValue + f.order)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        ui->Table->item(f.row, kValue + f.order)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         note_ += u'\n' + faultNote_ + QStringLiteral(" Дальше таблица не строится.");
     }
-    NoteLabel->setText(note_);
-    Table->resizeColumnsToContents();
+    ui->NoteLabel->setText(note_);
+    ui->Table->resizeColumnsToContents();
 }
 
 // The same table in 256 bits, and each cell's count of true digits.
@@ -143,17 +147,17 @@ void TDividedDifferences::ShowTrueDigits() {
     }
     for (size_t k = 0; k < digits_.columns.size(); ++k)
         for (size_t i = 0; i < digits_.columns[k].size(); ++i) {
-            QTableWidgetItem* item = Table->item(int(i), kValue + int(k));
+            QTableWidgetItem* item = ui->Table->item(int(i), kValue + int(k));
             const int count = Count(k, i);
             if (!item || count < 0) continue;
             item->setData(DigitsDelegate::kTrueDigitsRole, count);
             item->setToolTip(QStringLiteral("Верных цифр: %1").arg(count));
             item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("верных цифр: %1").arg(count));
         }
-    NoteLabel->setText(note_ + QStringLiteral("\nСерым — цифры, в которых значение расходится с той же таблицей, "
+    ui->NoteLabel->setText(note_ + QStringLiteral("\nСерым — цифры, в которых значение расходится с той же таблицей, "
                                               "построенной в 256 битах: это шум округления. Число верных цифр "
                                               "ячейки — в её подсказке и в скопированной таблице."));
-    Table->viewport()->update();
+    ui->Table->viewport()->update();
 }
 
 int TDividedDifferences::Count(std::size_t k, std::size_t i) const {

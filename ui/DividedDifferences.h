@@ -6,18 +6,23 @@
 // in 256 bits (numerics/PreciseNewton.h), and each cell tells how many of
 // its significant digits are true: the rest are drawn apart, in grey.
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "function/StudiedFunction.h"
 #include "numerics/PreciseNewton.h"
 #include "numerics/Polinom_Hytona.h"
 #include "ui/LastApproximation.h"
-#include "ui_DividedDifferences.h"
 
-class TDividedDifferences : public QWidget, private Ui::TDividedDifferences {
+namespace Ui {
+class TDividedDifferences;
+}  // namespace Ui
+
+class TDividedDifferences : public QWidget {
     Q_OBJECT
 public:
     explicit TDividedDifferences(QWidget* parent = nullptr);
+    ~TDividedDifferences() override;
 
     // Shows the table of the last command's nodes, Chebyshev's where the
     // box is checked; none before the first command. The true digits follow
@@ -35,9 +40,6 @@ public:
     QByteArray TableText() const;
     void CopyTable();
 
-    using Ui::TDividedDifferences::ChebyshevBox;
-    using Ui::TDividedDifferences::NoteLabel;
-    using Ui::TDividedDifferences::Table;
 
 private:
     void Show();
@@ -55,4 +57,5 @@ private:
     TrueDigitsTable digits_;
     QString note_, faultNote_;
     int shown_ = 0;  // tables shown so far: the digits go to the one they were made for
+    std::unique_ptr<Ui::TDividedDifferences> ui;
 };

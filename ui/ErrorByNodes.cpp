@@ -1,5 +1,7 @@
 #include "ui/ErrorByNodes.h"
 
+#include "ui_ErrorByNodes.h"
+
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -27,35 +29,37 @@ QString Exact(double value) { return QString::fromStdString(ShortestDoubleText(v
 
 }  // namespace
 
-TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window) {
+TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TErrorByNodes>()) {
     AccessibleAsWindow(staticMetaObject);
-    setupUi(this);
+    ui->setupUi(this);
     InstallHelpKey(this);
-    AddChartCommands(Chart1);
+    AddChartCommands(ui->Chart1);
 
-    Chart1->xAxis->setLabel(QStringLiteral("n"));
-    Chart1->yAxis->setVisible(false);
-    Series1 = Chart1->AddSeries(QStringLiteral("Наибольшая |f − P|"), QColor(0, 0, 255), QStringLiteral("макс. |f − P|"),
+    ui->Chart1->xAxis->setLabel(QStringLiteral("n"));
+    ui->Chart1->yAxis->setVisible(false);
+    Series1 = ui->Chart1->AddSeries(QStringLiteral("Наибольшая |f − P|"), QColor(0, 0, 255), QStringLiteral("макс. |f − P|"),
                                 QString(), ValueAxis::RightLogarithmic);
-    Series2 = Chart1->AddSeries(QStringLiteral("Узлы Чебышёва"), QColor(0, 128, 0), QStringLiteral("макс. |f − P|, Чебышёв"),
+    Series2 = ui->Chart1->AddSeries(QStringLiteral("Узлы Чебышёва"), QColor(0, 128, 0), QStringLiteral("макс. |f − P|, Чебышёв"),
                                 QString(), ValueAxis::RightLogarithmic);
-    Series3 = Chart1->AddSeries(QStringLiteral("f и P в 256 битах"), QColor(160, 0, 160),
+    Series3 = ui->Chart1->AddSeries(QStringLiteral("f и P в 256 битах"), QColor(160, 0, 160),
                                 QStringLiteral("макс. |f − P| в 256 битах"), QString(), ValueAxis::RightLogarithmic);
     // The axis is named for what both lines measure.
-    Chart1->yAxis2->setLabel(QStringLiteral("Наибольшая |f − P|"));
-    FieldN = Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
+    ui->Chart1->yAxis2->setLabel(QStringLiteral("Наибольшая |f − P|"));
+    FieldN = ui->Chart1->AddMarks(QStringLiteral("n из поля"), Qt::red, ValueAxis::RightLogarithmic);
     FieldN->SetShown(true);
 
     // Widths of single columns are more than the form can hold.
-    Table->setColumnWidth(0, 40);
-    Table->setColumnWidth(1, 150);
-    Table->setColumnWidth(3, 150);
-    Table->setColumnWidth(5, 150);
-    connect(CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
+    ui->Table->setColumnWidth(0, 40);
+    ui->Table->setColumnWidth(1, 150);
+    ui->Table->setColumnWidth(3, 150);
+    ui->Table->setColumnWidth(5, 150);
+    connect(ui->CopyButton, &QPushButton::clicked, this, [this] { CopyTable(); });
     auto* shortcut = new QShortcut(QKeySequence::Copy, this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { CopyTable(); });
 }
+
+TErrorByNodes::~TErrorByNodes() = default;
 
 void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, int fieldN, int M) {
     Series1->Clear();
@@ -64,13 +68,13 @@ void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, in
     ++computed_;
     FieldN->SetPoints({});
     copied_.assign(size_t(kLastN - kFirstN + 1), {});
-    for (int row = 0; row < Table->rowCount(); ++row) {
-        Table->setItem(row, 0, new QTableWidgetItem(QString::number(kFirstN + row)));
-        Table->setItem(row, 1, new QTableWidgetItem);
-        Table->setItem(row, 2, new QTableWidgetItem);
-        Table->setItem(row, 3, new QTableWidgetItem);
-        Table->setItem(row, 4, new QTableWidgetItem);
-        Table->setItem(row, 5, new QTableWidgetItem);
+    for (int row = 0; row < ui->Table->rowCount(); ++row) {
+        ui->Table->setItem(row, 0, new QTableWidgetItem(QString::number(kFirstN + row)));
+        ui->Table->setItem(row, 1, new QTableWidgetItem);
+        ui->Table->setItem(row, 2, new QTableWidgetItem);
+        ui->Table->setItem(row, 3, new QTableWidgetItem);
+        ui->Table->setItem(row, 4, new QTableWidgetItem);
+        ui->Table->setItem(row, 5, new QTableWidgetItem);
         copied_[size_t(row)] = {QString::number(kFirstN + row), QString(), QString(), QString(), QString(), QString()};
     }
     const uint64_t samples = uint64_t(uint32_t(M)) + 1;
@@ -86,13 +90,13 @@ void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, in
                 const LargestError e = work.Run(largest, progress);
                 line->AddXY(n, e.value);
                 if (line == Series1 && n == fieldN) FieldN->SetPoints({{double(n), e.value}});
-                Table->item(row, column)->setText(ErrorLine::ErrorText(e.value));
-                Table->item(row, column + 1)->setText(ErrorLine::XText(e.x));
+                ui->Table->item(row, column)->setText(ErrorLine::ErrorText(e.value));
+                ui->Table->item(row, column + 1)->setText(ErrorLine::XText(e.x));
                 copied_[size_t(row)][size_t(column)] = Exact(e.value);
                 copied_[size_t(row)][size_t(column) + 1] = Exact(e.x);
             } catch (const EMathError& fault) {
                 const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
-                Table->item(row, column)->setText(text);
+                ui->Table->item(row, column)->setText(text);
                 copied_[size_t(row)][size_t(column)] = text;
             }
         };
@@ -125,16 +129,16 @@ void TErrorByNodes::ComputePrecise(const StudiedFunction& f, Extended A, Extende
         const std::optional<LargestError>& e = errors[size_t(n - kFirstN)];
         if (!e) continue;
         Series3->AddXY(n, e->value);
-        Table->item(n - kFirstN, 5)->setText(ErrorLine::ErrorText(e->value));
+        ui->Table->item(n - kFirstN, 5)->setText(ErrorLine::ErrorText(e->value));
         copied_[size_t(n - kFirstN)][5] = Exact(e->value);
     }
-    Chart1->replot(QCustomPlot::rpQueuedReplot);
+    ui->Chart1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QByteArray TErrorByNodes::TableText() const {
     // The header as the table shows it.
     QStringList header;
-    for (int c = 0; c < Table->columnCount(); ++c) header << Table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < ui->Table->columnCount(); ++c) header << ui->Table->horizontalHeaderItem(c)->text();
     QString text = header.join(u'\t') + u'\n';
     for (const auto& row : copied_) text += QStringList(row.begin(), row.end()).join(u'\t') + u'\n';
     return text.toUtf8();

@@ -6,6 +6,7 @@
 // for equally spaced nodes with f and P both in 256 bits follows: the
 // method's own error, with no rounding of the model in it.
 #include <QWidget>
+#include <memory>
 #include <array>
 #include <vector>
 
@@ -13,14 +14,18 @@
 #include "platform/Chart.h"
 #include "numerics/Extended.h"
 #include "numerics/Polinom_Hytona.h"
-#include "ui_ErrorByNodes.h"
 
-class TErrorByNodes : public QWidget, private Ui::TErrorByNodes {
+namespace Ui {
+class TErrorByNodes;
+}  // namespace Ui
+
+class TErrorByNodes : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFirstN = 2, kLastN = MaxNodes;
 
     explicit TErrorByNodes(QWidget* parent = nullptr);
+    ~TErrorByNodes() override;
 
     // Computes every n for f over the samples of A, B and M, and marks
     // `fieldN` (the fields' n) where it has a point. A cancel keeps the n done.
@@ -31,14 +36,12 @@ public:
     QByteArray TableText() const;
     void CopyTable();
 
-    using Ui::TErrorByNodes::Chart1;
     LineSeries* Series1;
     // The same through the Chebyshev nodes.
     LineSeries* Series2;
     // Equally spaced nodes, f and P in 256 bits.
     LineSeries* Series3;
     MarkSeries* FieldN;
-    using Ui::TErrorByNodes::Table;
 
 private:
     void ComputePrecise(const StudiedFunction& f, Extended A, Extended B, int M);
@@ -47,4 +50,5 @@ private:
     // the fewest digits that read back to it.
     std::vector<std::array<QString, 6>> copied_;
     int computed_ = 0;  // Compute's calls: the line in 256 bits goes to the one it was made for
+    std::unique_ptr<Ui::TErrorByNodes> ui;
 };

@@ -1,5 +1,7 @@
 #include "ui/FunctionDialog.h"
 
+#include "ui_FunctionDialog.h"
+
 #include <QPushButton>
 #include <variant>
 
@@ -16,13 +18,13 @@ QString IntervalText(const LessonFunction& entry) {
 
 }  // namespace
 
-TFunctionDialog::TFunctionDialog(QWidget* parent, const StudiedFunction& current) : QDialog(parent) {
-    setupUi(this);
+TFunctionDialog::TFunctionDialog(QWidget* parent, const StudiedFunction& current) : QDialog(parent), ui(std::make_unique<Ui::TFunctionDialog>()) {
+    ui->setupUi(this);
     InstallHelpKey(this);
-    Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    ui->Buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    ui->Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
     const std::vector<LessonFunction>& entries = LessonFunctions();
-    for (const LessonFunction& entry : entries) List->addItem(entry.name);
+    for (const LessonFunction& entry : entries) ui->List->addItem(entry.name);
 
     int row = -1;
     for (int i = 0; row < 0 && i < int(entries.size()); ++i) {
@@ -30,58 +32,60 @@ TFunctionDialog::TFunctionDialog(QWidget* parent, const StudiedFunction& current
         if (entry.own ? *entry.own == current : entry.formula.toStdString() == current.Text()) row = i;
     }
     if (row >= 0) {
-        List->setCurrentRow(row);
+        ui->List->setCurrentRow(row);
         EntryChosen(row);
-        UseInterval->setChecked(false);  // the fields hold what the user chose
+        ui->UseInterval->setChecked(false);  // the fields hold what the user chose
     } else {
-        Formula->setText(QString::fromStdString(current.Text()));
+        ui->Formula->setText(QString::fromStdString(current.Text()));
         edited_ = true;
-        UseInterval->setVisible(false);
+        ui->UseInterval->setVisible(false);
     }
-    connect(List, &QListWidget::currentRowChanged, this, [this](int r) {
+    connect(ui->List, &QListWidget::currentRowChanged, this, [this](int r) {
         EntryChosen(r);
-        Message->clear();
+        ui->Message->clear();
     });
-    connect(List, &QListWidget::itemActivated, this, [this] { accept(); });
-    connect(Formula, &QLineEdit::textEdited, this, [this] {
+    connect(ui->List, &QListWidget::itemActivated, this, [this] { accept(); });
+    connect(ui->Formula, &QLineEdit::textEdited, this, [this] {
         edited_ = true;
-        Message->clear();
+        ui->Message->clear();
     });
-    connect(Buttons, &QDialogButtonBox::accepted, this, &TFunctionDialog::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &TFunctionDialog::reject);
-    Formula->setFocus();
-    Formula->selectAll();
+    connect(ui->Buttons, &QDialogButtonBox::accepted, this, &TFunctionDialog::accept);
+    connect(ui->Buttons, &QDialogButtonBox::rejected, this, &TFunctionDialog::reject);
+    ui->Formula->setFocus();
+    ui->Formula->selectAll();
 }
+
+TFunctionDialog::~TFunctionDialog() = default;
 
 void TFunctionDialog::EntryChosen(int row) {
     if (row < 0) return;
     const LessonFunction& entry = LessonFunctions()[size_t(row)];
-    Formula->setText(entry.formula);
-    Note->setText(entry.note);
+    ui->Formula->setText(entry.formula);
+    ui->Note->setText(entry.note);
     edited_ = false;
-    UseInterval->setText(IntervalText(entry));
-    UseInterval->setVisible(true);
-    UseInterval->setChecked(true);
+    ui->UseInterval->setText(IntervalText(entry));
+    ui->UseInterval->setVisible(true);
+    ui->UseInterval->setChecked(true);
 }
 
 void TFunctionDialog::accept() {
-    const int row = List->currentRow();
+    const int row = ui->List->currentRow();
     // An entry's own function (the program's f with its kernels) while its
     // formula stands as given; anything typed is read as a formula.
     const LessonFunction* entry = row >= 0 ? &LessonFunctions()[size_t(row)] : nullptr;
     if (entry && entry->own && !edited_) {
         chosen_ = *entry->own;
     } else {
-        std::variant<StudiedFunction, QString> f = FunctionOf(Formula->text());
+        std::variant<StudiedFunction, QString> f = FunctionOf(ui->Formula->text());
         if (const QString* message = std::get_if<QString>(&f)) {
-            Message->setText(*message);
-            Formula->setFocus();
+            ui->Message->setText(*message);
+            ui->Formula->setFocus();
             return;
         }
         chosen_ = std::get<StudiedFunction>(f);
     }
     interval_.reset();
-    if (entry && UseInterval->isVisible() && UseInterval->isChecked()) interval_ = Interval{entry->A, entry->B};
+    if (entry && ui->UseInterval->isVisible() && ui->UseInterval->isChecked()) interval_ = Interval{entry->A, entry->B};
     QDialog::accept();
 }
 

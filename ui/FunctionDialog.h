@@ -3,16 +3,21 @@
 // formula of one's own. It ends with a function only once it has read the
 // formula; a bad one is told in the dialog, which stays open.
 #include <QDialog>
+#include <memory>
 #include <optional>
 
 #include "function/StudiedFunction.h"
-#include "ui_FunctionDialog.h"
 
-class TFunctionDialog : public QDialog, private Ui::TFunctionDialog {
+namespace Ui {
+class TFunctionDialog;
+}  // namespace Ui
+
+class TFunctionDialog : public QDialog {
     Q_OBJECT
 public:
     // Opens on `current`: its entry chosen where it is one of the list's.
     TFunctionDialog(QWidget* parent, const StudiedFunction& current);
+    ~TFunctionDialog() override;
 
     // Once accepted: the function chosen, and its usual interval where the
     // user took it.
@@ -22,11 +27,6 @@ public:
     };
     const std::optional<Interval>& ChosenInterval() const { return interval_; }
 
-    using Ui::TFunctionDialog::Formula;
-    using Ui::TFunctionDialog::List;
-    using Ui::TFunctionDialog::Message;
-    using Ui::TFunctionDialog::UseInterval;
-    using Ui::TFunctionDialog::Buttons;
 
     void accept() override;
 
@@ -36,6 +36,7 @@ private:
     bool edited_ = false;  // the field no longer holds the entry's formula
     std::optional<StudiedFunction> chosen_;
     std::optional<Interval> interval_;
+    std::unique_ptr<Ui::TFunctionDialog> ui;
 };
 
 // Opens the dialog over `window` for `current`; true where the user accepted

@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include "ui_Unit1.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,42 +77,42 @@ struct LegendUpdate {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
     AccessibleAsWindow(staticMetaObject);
-    setupUi(this);
+    ui->setupUi(this);
     InstallHelpKey(this);
     PlaceWindow(this, QRect(191, 148, 830, 576));
-    AddChartCommands(Chart1);
+    AddChartCommands(ui->Chart1);
 
-    Series1 = Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"), QStringLiteral("f"));
-    Series2 = Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"),
+    Series1 = ui->Chart1->AddSeries(QStringLiteral("Исходная функция"), Qt::red, QStringLiteral("f(x)"), QStringLiteral("f"));
+    Series2 = ui->Chart1->AddSeries(QStringLiteral("Аппроксимация"), QColor(0, 128, 0), QStringLiteral("P(x)"),
                                 QStringLiteral("P"));
-    Nodes = Chart1->AddMarks(QStringLiteral("Узлы"), QColor(0, 128, 0));
-    QObject::connect(Chart1->AddItem(QStringLiteral("&Узлы"), true), &QAction::toggled, this, [this](bool on) {
+    Nodes = ui->Chart1->AddMarks(QStringLiteral("Узлы"), QColor(0, 128, 0));
+    QObject::connect(ui->Chart1->AddItem(QStringLiteral("&Узлы"), true), &QAction::toggled, this, [this](bool on) {
         Nodes->SetShown(on);
         Chebyshev->SetNodesShown(on);
     });
-    Error = std::make_unique<ErrorLine>(this, Chart1, Series1, Series2, &Last);
-    Chebyshev = std::make_unique<ChebyshevLine>(this, Chart1, Series1, Series2, Error.get(), &Last);
-    QObject::connect(Chart1->AddItem(QStringLiteral("Погрешность по числу у&злов…")), &QAction::triggered, this,
+    Error = std::make_unique<ErrorLine>(this, ui->Chart1, Series1, Series2, &Last);
+    Chebyshev = std::make_unique<ChebyshevLine>(this, ui->Chart1, Series1, Series2, Error.get(), &Last);
+    QObject::connect(ui->Chart1->AddItem(QStringLiteral("Погрешность по числу у&злов…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { ErrorByNodesClick(); }); });
-    QObject::connect(Chart1->AddItem(QStringLiteral("&Разделённые разности…")), &QAction::triggered, this,
+    QObject::connect(ui->Chart1->AddItem(QStringLiteral("&Разделённые разности…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { DividedDifferencesClick(); }); });
-    QObject::connect(Chart1->AddItem(QStringLiteral("&Функция…")), &QAction::triggered, this,
+    QObject::connect(ui->Chart1->AddItem(QStringLiteral("&Функция…")), &QAction::triggered, this,
                      [this] { RunGuarded([this] { FunctionItemClick(); }); });
 
     // Labels size themselves to their text.
-    for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4}) {
         label->ensurePolished();
         label->adjustSize();
     }
 
-    Edit1->OnKeyPress = [this](QChar& Key) { Edit1KeyPress(Key); };
-    Edit2->OnKeyPress = [this](QChar& Key) { Edit2KeyPress(Key); };
-    Edit3->OnKeyPress = [this](QChar& Key) { Edit3KeyPress(Key); };
-    Edit4->OnKeyPress = [this](QChar& Key) { Edit4KeyPress(Key); };
-    OnClick(Button1, this, &TForm1::Button1Click);
-    OnClick(Button2, this, &TForm1::Button2Click);
+    ui->Edit1->OnKeyPress = [this](QChar& Key) { Edit1KeyPress(Key); };
+    ui->Edit2->OnKeyPress = [this](QChar& Key) { Edit2KeyPress(Key); };
+    ui->Edit3->OnKeyPress = [this](QChar& Key) { Edit3KeyPress(Key); };
+    ui->Edit4->OnKeyPress = [this](QChar& Key) { Edit4KeyPress(Key); };
+    OnClick(ui->Button1, this, &TForm1::Button1Click);
+    OnClick(ui->Button2, this, &TForm1::Button2Click);
 
     // A control's menu of one item.
     auto addMenu = [this](const QString& name, const QString& item, const QString& itemName,
@@ -129,17 +131,19 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                     [menu, control](const QPoint& pos) { menu->popup(control->mapToGlobal(pos)); });
     };
     addMenu(QStringLiteral("IntegralMenu"), QStringLiteral("Сходимость…"), QStringLiteral("ConvergenceItem"),
-            {Label5, Button2}, &TForm1::ConvergenceItemClick);
-    addMenu(QStringLiteral("FunctionMenu"), QStringLiteral("Функция…"), QStringLiteral("FunctionItem"), {Label4},
+            {ui->Label5, ui->Button2}, &TForm1::ConvergenceItemClick);
+    addMenu(QStringLiteral("FunctionMenu"), QStringLiteral("Функция…"), QStringLiteral("FunctionItem"), {ui->Label4},
             &TForm1::FunctionItemClick);
 
-    Edit1->setFocus();
-    Edit1->selectAll();
+    ui->Edit1->setFocus();
+    ui->Edit1->selectAll();
 }
+
+TForm1::~TForm1() = default;
 
 bool TForm1::ReadApproximateFields(Extended& A, Extended& B, int& n, int& M) {
     QString s1, s2, s3, s4;
-    if (!ReadFields({{Edit1, &s1}, {Edit2, &s2}, {Edit3, &s3}, {Edit4, &s4}},
+    if (!ReadFields({{ui->Edit1, &s1}, {ui->Edit2, &s2}, {ui->Edit3, &s3}, {ui->Edit4, &s4}},
                     QStringLiteral("Все поля должны быть заполнены!")))
         return false;
     A = StrToFloat(Utf8(s1));
@@ -193,9 +197,9 @@ void TForm1::Button1Click() {
         // polynomial and its error.
         AddSamples(work, plans, plan.Count());
     }
-    Chart1->replot();
+    ui->Chart1->replot();
 
-    Button2->setFocus();
+    ui->Button2->setFocus();
 }
 
 void TForm1::ErrorByNodesClick() {
@@ -220,7 +224,7 @@ void TForm1::DividedDifferencesClick() {
 
 bool TForm1::ReadIntegralFields(Extended& A, Extended& B, int& M) {
     QString s1, s2, s4;
-    if (!ReadFields({{Edit1, &s1}, {Edit2, &s2}, {Edit4, &s4}}, QStringLiteral("Поля должны быть заполнены!")))
+    if (!ReadFields({{ui->Edit1, &s1}, {ui->Edit2, &s2}, {ui->Edit4, &s4}}, QStringLiteral("Поля должны быть заполнены!")))
         return false;
     A = StrToFloat(Utf8(s1));
     B = StrToFloat(Utf8(s2));
@@ -234,10 +238,10 @@ void TForm1::Button2Click() {
     if (!ReadIntegralFields(A, B, M)) return;
     BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M), ProgressBoxTexts());
     const Extended I = work.Run([&] { return GaussIntegral(M, Function.Kernels(), A, B); });
-    Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
-    Label5->adjustSize();
+    ui->Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
+    ui->Label5->adjustSize();
     // The result is heard as it appears: the focus stays on the button.
-    Announce(Label5, Label5->text());
+    Announce(ui->Label5, ui->Label5->text());
 }
 
 void TForm1::ConvergenceItemClick() {
@@ -252,8 +256,8 @@ void TForm1::FunctionItemClick() {
     if (!ChooseFunction(this, Function, interval)) return;
     ShowFunction();
     if (interval) {
-        Edit1->setText(QString::fromStdString(ShortestText(interval->A)));
-        Edit2->setText(QString::fromStdString(ShortestText(interval->B)));
+        ui->Edit1->setText(QString::fromStdString(ShortestText(interval->A)));
+        ui->Edit2->setText(QString::fromStdString(ShortestText(interval->B)));
     }
 }
 
@@ -261,14 +265,14 @@ void TForm1::ShowFunction() {
     const QString text = QStringLiteral("Исходная функция f(x)=") + QString::fromStdString(Function.Text());
     // A long formula is cut at the window's edge; the whole of it stays in
     // the tip and for screen readers.
-    const int room = std::max(0, width() - Label4->x() - 8);
-    Label4->setText(Label4->fontMetrics().elidedText(text, Qt::ElideRight, room));
-    Label4->setToolTip(text == Label4->text() ? QString() : text);
-    Label4->setAccessibleName(text);
-    Label4->adjustSize();
+    const int room = std::max(0, width() - ui->Label4->x() - 8);
+    ui->Label4->setText(ui->Label4->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    ui->Label4->setToolTip(text == ui->Label4->text() ? QString() : text);
+    ui->Label4->setAccessibleName(text);
+    ui->Label4->adjustSize();
 }
 
-void TForm1::Edit1KeyPress(QChar& Key) { FilterKey(Key, Edit2, true); }
-void TForm1::Edit2KeyPress(QChar& Key) { FilterKey(Key, Edit3, true); }
-void TForm1::Edit3KeyPress(QChar& Key) { FilterKey(Key, Edit4, false); }
-void TForm1::Edit4KeyPress(QChar& Key) { FilterKey(Key, Button1, false); }
+void TForm1::Edit1KeyPress(QChar& Key) { FilterKey(Key, ui->Edit2, true); }
+void TForm1::Edit2KeyPress(QChar& Key) { FilterKey(Key, ui->Edit3, true); }
+void TForm1::Edit3KeyPress(QChar& Key) { FilterKey(Key, ui->Edit4, false); }
+void TForm1::Edit4KeyPress(QChar& Key) { FilterKey(Key, ui->Button1, false); }

@@ -9,12 +9,16 @@
 #include "ui/ChebyshevLine.h"
 #include "ui/ErrorLine.h"
 #include "ui/LastApproximation.h"
-#include "ui_Unit1.h"
 
-class TForm1 : public QWidget, private Ui::TForm1 {
+namespace Ui {
+class TForm1;
+}  // namespace Ui
+
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     LineSeries* Series1;
     LineSeries* Series2;
@@ -58,4 +62,5 @@ private:
     // How Approximate reads its input: the four fields read and converted; false
     // after the notice when one is empty.
     bool ReadApproximateFields(Extended& A, Extended& B, int& n, int& M);
+    std::unique_ptr<Ui::TForm1> ui;
 };

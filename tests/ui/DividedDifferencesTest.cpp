@@ -3,6 +3,7 @@
 // follow the values, the Chebyshev nodes' table, the copy read back, the
 // note where a step faulted, cells with no value in 256 bits, and closing
 // by Esc and "Закрыть".
+#include <QCheckBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -39,6 +40,12 @@ int CountOf(const QTableWidgetItem* item) {
 // the 19 an extended holds.
 int Expected(const TrueDigitsTable& digits, int k, int i) { return std::min(digits.columns[size_t(k)][size_t(i)], 19); }
 
+
+// The window's controls, by the names its form gives them.
+QTableWidget* Table(const QWidget* w) { return w->findChild<QTableWidget*>(QStringLiteral("Table")); }
+QLabel* NoteLabel(const QWidget* w) { return w->findChild<QLabel*>(QStringLiteral("NoteLabel")); }
+QCheckBox* ChebyshevBox(const QWidget* w) { return w->findChild<QCheckBox*>(QStringLiteral("ChebyshevBox")); }
+
 }  // namespace
 
 class DividedDifferencesTest : public WindowTest {
@@ -59,8 +66,8 @@ private slots:
         Open();
         TDividedDifferences* w = fx->form->DividedDifferences;
         QVERIFY(w && w->isVisible());
-        QCOMPARE(w->Table->rowCount(), 0);
-        QVERIFY(w->NoteLabel->text().contains(QStringLiteral("Аппроксимировать")));
+        QCOMPARE(Table(w)->rowCount(), 0);
+        QVERIFY(NoteLabel(w)->text().contains(QStringLiteral("Аппроксимировать")));
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
@@ -89,16 +96,16 @@ private slots:
         TNodeArray X{}, Y{};
         MakeNodes(SourceFunc, Read(a), Read(b), n, X, Y);
         const DividedDifferenceTable expected = DividedDifferences(X, Y, n);
-        QCOMPARE(w->Table->rowCount(), n);
-        QCOMPARE(w->Table->columnCount(), n + 2);
-        QCOMPARE(w->Table->horizontalHeaderItem(0)->text(), QStringLiteral("i"));
-        QCOMPARE(w->Table->horizontalHeaderItem(3)->text(), QStringLiteral("Порядок 1"));
+        QCOMPARE(Table(w)->rowCount(), n);
+        QCOMPARE(Table(w)->columnCount(), n + 2);
+        QCOMPARE(Table(w)->horizontalHeaderItem(0)->text(), QStringLiteral("i"));
+        QCOMPARE(Table(w)->horizontalHeaderItem(3)->text(), QStringLiteral("Порядок 1"));
         for (int i = 0; i < n; ++i) {
-            QCOMPARE(w->Table->item(i, 0)->text(), QString::number(i));
-            QVERIFY(SameBits(Read(w->Table->item(i, 1)->text()), X[size_t(i)]));
-            QVERIFY(SameBits(Read(w->Table->item(i, 2)->text()), Y[size_t(i)]));
+            QCOMPARE(Table(w)->item(i, 0)->text(), QString::number(i));
+            QVERIFY(SameBits(Read(Table(w)->item(i, 1)->text()), X[size_t(i)]));
+            QVERIFY(SameBits(Read(Table(w)->item(i, 2)->text()), Y[size_t(i)]));
             for (int k = 0; k < n; ++k) {
-                const QTableWidgetItem* item = w->Table->item(i, 2 + k);
+                const QTableWidgetItem* item = Table(w)->item(i, 2 + k);
                 if (i + k >= n) {
                     QVERIFY(!item || item->text().isEmpty());
                     continue;
@@ -107,7 +114,7 @@ private slots:
                          qPrintable(QStringLiteral("%1, %2").arg(i).arg(k)));
             }
         }
-        QVERIFY(!w->NoteLabel->text().contains(QStringLiteral("Floating")));
+        QVERIFY(!NoteLabel(w)->text().contains(QStringLiteral("Floating")));
 
         // The copy: the header, then i, x, f(x) and the differences, each
         // with its count of true digits, with the regional separator; Ctrl+C
@@ -130,16 +137,16 @@ private slots:
             QVERIFY(SameBits(Read(QString::fromUtf8(cells[1])), X[size_t(i)]));
             for (int k = 0; i + k < n; ++k) {
                 QVERIFY(SameBits(Read(QString::fromUtf8(cells[2 + 2 * k])), expected.columns[size_t(k)][size_t(i)]));
-                QCOMPARE(cells[3 + 2 * k], QByteArray::number(CountOf(w->Table->item(i, 2 + k))));
+                QCOMPARE(cells[3 + 2 * k], QByteArray::number(CountOf(Table(w)->item(i, 2 + k))));
             }
         }
         if (n > 2) QVERIFY(copied.contains(','));
         QApplication::clipboard()->clear();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->Table->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->Table));
-        QTest::keyClick(w->Table, Qt::Key_C, Qt::ControlModifier);
+        Table(w)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Table(w)));
+        QTest::keyClick(Table(w), Qt::Key_C, Qt::ControlModifier);
         QTRY_COMPARE(QApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), copied);
         SetDecimalSeparator('.');
     }
@@ -154,10 +161,10 @@ private slots:
         Open();
         TDividedDifferences* w = fx->form->DividedDifferences;
         QVERIFY(w && w->isVisible());
-        QVERIFY(!w->Table->item(0, 2)->text().isEmpty());
-        QVERIFY(!w->Table->item(0, 51)->text().isEmpty());
+        QVERIFY(!Table(w)->item(0, 2)->text().isEmpty());
+        QVERIFY(!Table(w)->item(0, 51)->text().isEmpty());
         QVERIFY(w->Digits().columns.empty());
-        QCOMPARE(CountOf(w->Table->item(0, 2)), -1);
+        QCOMPARE(CountOf(Table(w)->item(0, 2)), -1);
         QVERIFY(!w->TableText().split('\n')[1].split('\t')[3].size());
         QTRY_VERIFY(!w->Digits().columns.empty());
         QCOMPARE(rec->boxes.size(), size_t(0));
@@ -167,18 +174,18 @@ private slots:
         const TrueDigitsTable digits = TrueDigits(ProgramFunction().PreciseEvaluation(), X, DividedDifferences(X, Y, 50));
         for (int k = 0; k < 50; ++k)
             for (int i = 0; i + k < 50; ++i) {
-                const QTableWidgetItem* item = w->Table->item(i, 2 + k);
+                const QTableWidgetItem* item = Table(w)->item(i, 2 + k);
                 QCOMPARE(CountOf(item), Expected(digits, k, i));
             }
-        QCOMPARE(w->Table->item(0, 2 + 5)->toolTip(),
-                 QStringLiteral("Верных цифр: %1").arg(CountOf(w->Table->item(0, 2 + 5))));
-        for (int i = 0; i < 50; ++i) QVERIFY(CountOf(w->Table->item(i, 2)) >= 17);
-        QVERIFY(CountOf(w->Table->item(0, 2 + 5)) >= 11);
-        QVERIFY(CountOf(w->Table->item(0, 2 + 10)) <= 9);
-        for (int k = 18; k < 50; ++k) QCOMPARE(CountOf(w->Table->item(0, 2 + k)), 0);
-        QVERIFY(w->NoteLabel->text().contains(QStringLiteral("256 битах")));
+        QCOMPARE(Table(w)->item(0, 2 + 5)->toolTip(),
+                 QStringLiteral("Верных цифр: %1").arg(CountOf(Table(w)->item(0, 2 + 5))));
+        for (int i = 0; i < 50; ++i) QVERIFY(CountOf(Table(w)->item(i, 2)) >= 17);
+        QVERIFY(CountOf(Table(w)->item(0, 2 + 5)) >= 11);
+        QVERIFY(CountOf(Table(w)->item(0, 2 + 10)) <= 9);
+        for (int k = 18; k < 50; ++k) QCOMPARE(CountOf(Table(w)->item(0, 2 + k)), 0);
+        QVERIFY(NoteLabel(w)->text().contains(QStringLiteral("256 битах")));
         // The window paints the noise apart without trouble.
-        w->Table->viewport()->repaint();
+        Table(w)->viewport()->repaint();
     }
 
     // The box shows the Chebyshev nodes' table of the same command, its
@@ -189,32 +196,32 @@ private slots:
         Open();
         TDividedDifferences* w = fx->form->DividedDifferences;
         QTRY_VERIFY(!w->Digits().columns.empty());
-        QCOMPARE(w->ChebyshevBox->text(), QStringLiteral("Узлы Чебышёва"));
-        w->ChebyshevBox->click();
+        QCOMPARE(ChebyshevBox(w)->text(), QStringLiteral("Узлы Чебышёва"));
+        ChebyshevBox(w)->click();
         TNodeArray X{}, Y{};
         MakeChebyshevNodes(SourceFunc, 4, 7, 8, X, Y);
         const DividedDifferenceTable expected = DividedDifferences(X, Y, 8);
-        QCOMPARE(w->Table->rowCount(), 8);
+        QCOMPARE(Table(w)->rowCount(), 8);
         for (int i = 0; i < 8; ++i) {
-            QVERIFY(SameBits(Read(w->Table->item(i, 1)->text()), X[size_t(i)]));
-            QVERIFY(SameBits(Read(w->Table->item(i, 2)->text()), Y[size_t(i)]));
+            QVERIFY(SameBits(Read(Table(w)->item(i, 1)->text()), X[size_t(i)]));
+            QVERIFY(SameBits(Read(Table(w)->item(i, 2)->text()), Y[size_t(i)]));
         }
-        QVERIFY(SameBits(Read(w->Table->item(0, 9)->text()), expected.columns[7][0]));
-        QVERIFY(w->NoteLabel->text().contains(QStringLiteral("узлы Чебышёва")));
+        QVERIFY(SameBits(Read(Table(w)->item(0, 9)->text()), expected.columns[7][0]));
+        QVERIFY(NoteLabel(w)->text().contains(QStringLiteral("узлы Чебышёва")));
         QVERIFY(w->Digits().columns.empty());
         QTRY_VERIFY(!w->Digits().columns.empty());
         const TrueDigitsTable digits = TrueDigits(ProgramFunction().PreciseEvaluation(), X, expected);
         for (int k = 0; k < 8; ++k)
             for (int i = 0; i + k < 8; ++i) {
-                const QTableWidgetItem* item = w->Table->item(i, 2 + k);
+                const QTableWidgetItem* item = Table(w)->item(i, 2 + k);
                 QCOMPARE(CountOf(item), Expected(digits, k, i));
             }
         QVERIFY(w->TableText().contains(QStringLiteral("верных цифр").toUtf8()));
 
-        w->ChebyshevBox->click();
+        ChebyshevBox(w)->click();
         TNodeArray Xe{}, Ye{};
         MakeNodes(SourceFunc, 4, 7, 8, Xe, Ye);
-        for (int i = 0; i < 8; ++i) QVERIFY(SameBits(Read(w->Table->item(i, 1)->text()), Xe[size_t(i)]));
+        for (int i = 0; i < 8; ++i) QVERIFY(SameBits(Read(Table(w)->item(i, 1)->text()), Xe[size_t(i)]));
         QTRY_VERIFY(!w->Digits().columns.empty());
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
@@ -232,11 +239,11 @@ private slots:
         Open();
         TDividedDifferences* w = fx->form->DividedDifferences;
         QTRY_VERIFY(!w->Digits().columns.empty());
-        for (int k = 0; k < 4; ++k) QVERIFY(CountOf(w->Table->item(0, 2 + k)) >= 0);
-        w->ChebyshevBox->click();
+        for (int k = 0; k < 4; ++k) QVERIFY(CountOf(Table(w)->item(0, 2 + k)) >= 0);
+        ChebyshevBox(w)->click();
         QTRY_VERIFY(!w->Digits().columns.empty());
-        for (int k = 0; k < 4; ++k) QVERIFY(CountOf(w->Table->item(0, 2 + k)) >= 0);
-        w->ChebyshevBox->click();
+        for (int k = 0; k < 4; ++k) QVERIFY(CountOf(Table(w)->item(0, 2 + k)) >= 0);
+        ChebyshevBox(w)->click();
 
         auto formula = Formula::Parse("sqrt(0.1-x)", false);
         fx->form->Function = FormulaFunction(std::get<Formula>(std::move(formula)));
@@ -244,15 +251,15 @@ private slots:
         fx->Button("Button1")->click();
         QCOMPARE(rec->boxes.size(), size_t(1));
         Open();
-        QCOMPARE(w->Table->item(0, 2)->text(), QStringLiteral("0"));
+        QCOMPARE(Table(w)->item(0, 2)->text(), QStringLiteral("0"));
         QTRY_VERIFY(!w->Digits().columns.empty());
-        for (int k = 0; k < 4; ++k) QCOMPARE(CountOf(w->Table->item(0, 2 + k)), -1);
-        for (int i = 1; i < 4; ++i) QVERIFY(CountOf(w->Table->item(i, 2)) >= 17);
-        QVERIFY(CountOf(w->Table->item(1, 3)) >= 10);
+        for (int k = 0; k < 4; ++k) QCOMPARE(CountOf(Table(w)->item(0, 2 + k)), -1);
+        for (int i = 1; i < 4; ++i) QVERIFY(CountOf(Table(w)->item(i, 2)) >= 17);
+        QVERIFY(CountOf(Table(w)->item(1, 3)) >= 10);
         const QList<QByteArray> row = w->TableText().split('\n')[1].split('\t');
         QCOMPARE(row[2], QByteArray("0"));
         QCOMPARE(row[3], QByteArray());
-        w->Table->viewport()->repaint();
+        Table(w)->viewport()->repaint();
         QCOMPARE(rec->boxes.size(), size_t(1));
         fx->form->Function = ProgramFunction();
     }
@@ -268,13 +275,13 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(1));  // a sample inside
         Open();
         TDividedDifferences* w = fx->form->DividedDifferences;
-        QCOMPARE(w->Table->rowCount(), 2);
-        w->ChebyshevBox->click();
-        QCOMPARE(w->Table->rowCount(), 0);
-        QCOMPARE(w->NoteLabel->text(), QStringLiteral("Узлы Чебышёва не построены: Invalid floating point operation."));
+        QCOMPARE(Table(w)->rowCount(), 2);
+        ChebyshevBox(w)->click();
+        QCOMPARE(Table(w)->rowCount(), 0);
+        QCOMPARE(NoteLabel(w)->text(), QStringLiteral("Узлы Чебышёва не построены: Invalid floating point operation."));
         QVERIFY(w->TableText().isEmpty());
-        w->ChebyshevBox->click();
-        QCOMPARE(w->Table->rowCount(), 2);
+        ChebyshevBox(w)->click();
+        QCOMPARE(Table(w)->rowCount(), 2);
         QTRY_VERIFY(!w->Digits().columns.empty());
         QCOMPARE(rec->boxes.size(), size_t(1));
         fx->form->Function = ProgramFunction();
@@ -291,11 +298,11 @@ private slots:
         TDividedDifferences* w = fx->form->DividedDifferences;
         QVERIFY(w && w->isVisible());
         QVERIFY(w->Differences().fault);
-        QCOMPARE(w->Table->rowCount(), 4);
-        QCOMPARE(w->Table->item(0, 3)->text(), QStringLiteral("Invalid floating point operation."));
-        for (int i = 1; i < 3; ++i) QVERIFY(!w->Table->item(i, 3) || w->Table->item(i, 3)->text().isEmpty());
-        for (int i = 0; i < 4; ++i) QVERIFY(SameBits(Read(w->Table->item(i, 2)->text()), SourceFunc(5)));
-        QVERIFY(w->NoteLabel->text().contains(
+        QCOMPARE(Table(w)->rowCount(), 4);
+        QCOMPARE(Table(w)->item(0, 3)->text(), QStringLiteral("Invalid floating point operation."));
+        for (int i = 1; i < 3; ++i) QVERIFY(!Table(w)->item(i, 3) || Table(w)->item(i, 3)->text().isEmpty());
+        for (int i = 0; i < 4; ++i) QVERIFY(SameBits(Read(Table(w)->item(i, 2)->text()), SourceFunc(5)));
+        QVERIFY(NoteLabel(w)->text().contains(
             QStringLiteral("Шаг в строке 0, порядок 1: Invalid floating point operation.")));
         const QList<QByteArray> rows = w->TableText().split('\n');
         QVERIFY(rows[1].endsWith("\tInvalid floating point operation."));

@@ -37,6 +37,11 @@ LargestError ChebyshevError(Extended A, Extended B, int n, int M) {
     return MaxSampleError(SourceFunc, A, B, n, M, X, Y);
 }
 
+
+// The window's controls, by the names its form gives them.
+QTableWidget* Table(const QWidget* w) { return w->findChild<QTableWidget*>(QStringLiteral("Table")); }
+Chart* Chart1(const QWidget* w) { return w->findChild<Chart*>(QStringLiteral("Chart1")); }
+
 }  // namespace
 
 class ErrorByNodesTest : public WindowTest {
@@ -60,27 +65,27 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(rec->boxes.size(), size_t(0));
-        QCOMPARE(w->Table->rowCount(), 49);
+        QCOMPARE(Table(w)->rowCount(), 49);
         QCOMPARE(w->Series1->Count(), size_t(48));
         for (int n = 2; n <= 49; ++n) {
             const LargestError e = MaxSampleError(SourceFunc, -1, 48, n, 100);
             QCOMPARE(w->Series1->X(size_t(n - 2)), double(n));
             QVERIFY(Same(w->Series1->Y(size_t(n - 2)), e.value));
-            QCOMPARE(w->Table->item(n - 2, 0)->text(), QString::number(n));
-            QCOMPARE(w->Table->item(n - 2, 1)->text(), ErrorLine::ErrorText(e.value));
-            QCOMPARE(w->Table->item(n - 2, 2)->text(), ErrorLine::XText(e.x));
+            QCOMPARE(Table(w)->item(n - 2, 0)->text(), QString::number(n));
+            QCOMPARE(Table(w)->item(n - 2, 1)->text(), ErrorLine::ErrorText(e.value));
+            QCOMPARE(Table(w)->item(n - 2, 2)->text(), ErrorLine::XText(e.x));
         }
-        QCOMPARE(w->Table->item(48, 1)->text(), QStringLiteral("Floating point division by zero."));
-        QCOMPARE(w->Table->item(48, 2)->text(), QString());
-        QCOMPARE(w->Chart1->yAxis2->label(), QStringLiteral("Наибольшая |f − P|"));
+        QCOMPARE(Table(w)->item(48, 1)->text(), QStringLiteral("Floating point division by zero."));
+        QCOMPARE(Table(w)->item(48, 2)->text(), QString());
+        QCOMPARE(Chart1(w)->yAxis2->label(), QStringLiteral("Наибольшая |f − P|"));
         // No Chebyshev node falls on 0: every n has its point.
         QCOMPARE(w->Series2->Count(), size_t(49));
         for (int n = 2; n <= 50; ++n) {
             const LargestError e = ChebyshevError(-1, 48, n, 100);
             QCOMPARE(w->Series2->X(size_t(n - 2)), double(n));
             QVERIFY(Same(w->Series2->Y(size_t(n - 2)), e.value));
-            QCOMPARE(w->Table->item(n - 2, 3)->text(), ErrorLine::ErrorText(e.value));
-            QCOMPARE(w->Table->item(n - 2, 4)->text(), ErrorLine::XText(e.x));
+            QCOMPARE(Table(w)->item(n - 2, 3)->text(), ErrorLine::ErrorText(e.value));
+            QCOMPARE(Table(w)->item(n - 2, 4)->text(), ErrorLine::XText(e.x));
         }
         // The fields' n is marked.
         QCOMPARE(w->FieldN->Count(), size_t(1));
@@ -119,8 +124,8 @@ private slots:
         QCOMPARE(w->Series3->Count(), size_t(0));
         QTRY_COMPARE(w->Series3->Count(), size_t(48));
         QCOMPARE(w->Series3->X(47), 49.0);
-        QCOMPARE(w->Table->item(48, 5)->text(), QString());
-        QVERIFY(!w->Table->item(47, 5)->text().isEmpty());
+        QCOMPARE(Table(w)->item(48, 5)->text(), QString());
+        QVERIFY(!Table(w)->item(47, 5)->text().isEmpty());
         QCOMPARE(rec->boxes.size(), size_t(0));
         SetDecimalSeparator(old);
     }
@@ -135,7 +140,7 @@ private slots:
         TErrorByNodes* w = fx->form->ErrorByNodes;
         QCOMPARE(w->Series1->Count(), size_t(49));
         QCOMPARE(w->Series3->Count(), size_t(0));
-        QCOMPARE(w->Table->item(0, 5)->text(), QString());
+        QCOMPARE(Table(w)->item(0, 5)->text(), QString());
         QTRY_COMPARE(w->Series3->Count(), size_t(49));
         QCOMPARE(rec->boxes.size(), size_t(0));
         const auto precise = PreciseSampleErrors(ProgramFunction().PreciseEvaluation(), 4, 7, 2, 50, 100);
@@ -143,7 +148,7 @@ private slots:
             const size_t row = size_t(n - 2);
             QCOMPARE(w->Series3->X(row), double(n));
             QVERIFY(Same(w->Series3->Y(row), precise[row]->value));
-            QCOMPARE(w->Table->item(n - 2, 5)->text(), ErrorLine::ErrorText(precise[row]->value));
+            QCOMPARE(Table(w)->item(n - 2, 5)->text(), ErrorLine::ErrorText(precise[row]->value));
             if (n <= 8) QVERIFY(std::abs(w->Series3->Y(row) / w->Series1->Y(row) - 1) < 1e-6);
             if (n >= 30) QVERIFY(w->Series3->Y(row) < w->Series1->Y(row) / 1000);
         }
@@ -176,8 +181,8 @@ private slots:
         QCOMPARE(w->Series1->Count(), size_t(49));
         QCOMPARE(w->Series2->Count(), size_t(49));
         QCOMPARE(w->Series3->Count(), size_t(0));
-        QVERIFY(!w->Table->item(48, 1)->text().isEmpty());
-        QCOMPARE(w->Table->item(48, 5)->text(), QString());
+        QVERIFY(!Table(w)->item(48, 1)->text().isEmpty());
+        QCOMPARE(Table(w)->item(48, 5)->text(), QString());
     }
 
     // Every sample set on the pole at 0: no n has a value in either
@@ -187,10 +192,10 @@ private slots:
         Open();
         TErrorByNodes* w = fx->form->ErrorByNodes;
         QCOMPARE(w->Series1->Count(), size_t(0));
-        QCOMPARE(w->Table->item(0, 1)->text(), QStringLiteral("Floating point division by zero."));
+        QCOMPARE(Table(w)->item(0, 1)->text(), QStringLiteral("Floating point division by zero."));
         QTRY_VERIFY(KeptInput::Instance().Idle());
         QCOMPARE(w->Series3->Count(), size_t(0));
-        QCOMPARE(w->Table->item(0, 5)->text(), QString());
+        QCOMPARE(Table(w)->item(0, 5)->text(), QString());
         QCOMPARE(rec->boxes.size(), size_t(0));
     }
 
@@ -254,7 +259,7 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(0));
         TErrorByNodes* w = fx->form->ErrorByNodes;
         QVERIFY(w->Series1->Count() < 49);
-        QCOMPARE(w->Table->item(48, 1)->text(), QString());
+        QCOMPARE(Table(w)->item(48, 1)->text(), QString());
     }
 
     // So many samples that one n takes a while: the progress moves within
@@ -276,7 +281,7 @@ private slots:
         TErrorByNodes* w = fx->form->ErrorByNodes;
         QCOMPARE(w->Series1->Count(), size_t(0));
         QCOMPARE(w->Series2->Count(), size_t(0));
-        for (int column = 1; column <= 4; ++column) QCOMPARE(w->Table->item(0, column)->text(), QString());
+        for (int column = 1; column <= 4; ++column) QCOMPARE(Table(w)->item(0, column)->text(), QString());
     }
 
     // "Закрыть" and Esc, wherever the focus is, close the window; it opens

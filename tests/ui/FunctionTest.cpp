@@ -2,6 +2,7 @@
 // a typed formula read or refused in the dialog, the interval taken only
 // when asked, and every command and study window computing the chosen f —
 // the typed program's formula bit for bit as the program's own f.
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -48,6 +49,14 @@ std::vector<uint64_t> Bits(const LineSeries* line) {
     return bits;
 }
 
+
+// The dialog's controls, by the names its form gives them.
+QLineEdit* FormulaField(const QWidget* d) { return d->findChild<QLineEdit*>(QStringLiteral("Formula")); }
+QListWidget* EntryList(const QWidget* d) { return d->findChild<QListWidget*>(QStringLiteral("List")); }
+QLabel* MessageLabel(const QWidget* d) { return d->findChild<QLabel*>(QStringLiteral("Message")); }
+QCheckBox* IntervalBox(const QWidget* d) { return d->findChild<QCheckBox*>(QStringLiteral("UseInterval")); }
+QDialogButtonBox* ButtonBox(const QWidget* d) { return d->findChild<QDialogButtonBox*>(QStringLiteral("Buttons")); }
+
 }  // namespace
 
 class FunctionTest : public WindowTest {
@@ -72,9 +81,9 @@ class FunctionTest : public WindowTest {
 
     void Choose(const QString& formula) {
         InDialog([&](TFunctionDialog* d) {
-            d->Formula->setText(formula);
-            emit d->Formula->textEdited(formula);
-            d->Buttons->button(QDialogButtonBox::Ok)->click();
+            FormulaField(d)->setText(formula);
+            emit FormulaField(d)->textEdited(formula);
+            ButtonBox(d)->button(QDialogButtonBox::Ok)->click();
         });
     }
 
@@ -121,13 +130,13 @@ private slots:
     void dialogOpensOnTheProgramsOwnF() {
         InDialog([](TFunctionDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Функция"));
-            QCOMPARE(d->List->currentRow(), 0);
-            QCOMPARE(d->List->count(), int(LessonFunctions().size()));
-            QCOMPARE(d->Formula->text(), QStringLiteral("exp(x)/x^3-sin(x)^3"));
-            QCOMPARE(d->Formula->accessibleName(), QStringLiteral("f(x) ="));
-            QCOMPARE(d->Buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
-            QCOMPARE(d->Buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
-            QVERIFY(!d->UseInterval->isChecked());
+            QCOMPARE(EntryList(d)->currentRow(), 0);
+            QCOMPARE(EntryList(d)->count(), int(LessonFunctions().size()));
+            QCOMPARE(FormulaField(d)->text(), QStringLiteral("exp(x)/x^3-sin(x)^3"));
+            QCOMPARE(FormulaField(d)->accessibleName(), QStringLiteral("f(x) ="));
+            QCOMPARE(ButtonBox(d)->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+            QCOMPARE(ButtonBox(d)->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+            QVERIFY(!IntervalBox(d)->isChecked());
         });
     }
 
@@ -145,11 +154,11 @@ private slots:
         QFETCH(bool, takeInterval);
         QFETCH(bool, accept);
         InDialog([&](TFunctionDialog* d) {
-            d->List->setCurrentRow(1);
-            QCOMPARE(d->Formula->text(), QStringLiteral("1/(1+25*x^2)"));
-            QCOMPARE(d->UseInterval->text(), QStringLiteral("&Взять его отрезок [-1; 1]"));
-            d->UseInterval->setChecked(takeInterval);
-            d->Buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+            EntryList(d)->setCurrentRow(1);
+            QCOMPARE(FormulaField(d)->text(), QStringLiteral("1/(1+25*x^2)"));
+            QCOMPARE(IntervalBox(d)->text(), QStringLiteral("&Взять его отрезок [-1; 1]"));
+            IntervalBox(d)->setChecked(takeInterval);
+            ButtonBox(d)->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         QCOMPARE(fx->Label("Label4")->text(),
                  accept ? QStringLiteral("Исходная функция f(x)=1/(1+25*x^2)") : kProgramLabel);
@@ -165,10 +174,10 @@ private slots:
         Choose(QStringLiteral("1/(1+25*x^2)"));
         int row = -2;
         InDialog([&](TFunctionDialog* d) {
-            row = d->List->currentRow();
-            d->List->setCurrentRow(0);
-            d->UseInterval->setChecked(false);
-            d->Buttons->button(QDialogButtonBox::Ok)->click();
+            row = EntryList(d)->currentRow();
+            EntryList(d)->setCurrentRow(0);
+            IntervalBox(d)->setChecked(false);
+            ButtonBox(d)->button(QDialogButtonBox::Ok)->click();
         });
         QCOMPARE(row, 1);
         QVERIFY(fx->form->Function == ProgramFunction());
@@ -192,12 +201,12 @@ private slots:
         bool open = false;
         QString kept;
         InDialog([&](TFunctionDialog* d) {
-            d->Formula->setText(formula);
-            emit d->Formula->textEdited(formula);
-            d->Buttons->button(QDialogButtonBox::Ok)->click();
-            shown = d->Message->text();
+            FormulaField(d)->setText(formula);
+            emit FormulaField(d)->textEdited(formula);
+            ButtonBox(d)->button(QDialogButtonBox::Ok)->click();
+            shown = MessageLabel(d)->text();
             open = d->isVisible();
-            kept = d->Formula->text();
+            kept = FormulaField(d)->text();
         });
         QVERIFY(open);
         QCOMPARE(kept, formula);
@@ -270,8 +279,8 @@ private slots:
     // window's values are those of the samples done step by step.
     void rungeAgainstN() {
         InDialog([](TFunctionDialog* d) {
-            d->List->setCurrentRow(1);
-            d->Buttons->button(QDialogButtonBox::Ok)->click();
+            EntryList(d)->setCurrentRow(1);
+            ButtonBox(d)->button(QDialogButtonBox::Ok)->click();
         });
         fx->SetFields("-1", "1", "6", "1000");
         fx->form->ErrorByNodesClick();

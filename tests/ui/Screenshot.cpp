@@ -161,9 +161,9 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<TFunctionDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        dialog->List->setCurrentRow(1);
+        dialog->findChild<QListWidget*>(QStringLiteral("List"))->setCurrentRow(1);
         saved = Save(dialog, argv[6]);
-        dialog->Buttons->button(QDialogButtonBox::Ok)->click();
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("Buttons"))->button(QDialogButtonBox::Ok)->click();
     });
     chart->MenuItem(QStringLiteral("Функция…"))->trigger();
     if (!saved) {
