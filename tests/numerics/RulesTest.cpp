@@ -4,6 +4,7 @@
 // evaluates; the orders they show.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -112,13 +113,16 @@ void ExpectSame(const Outcome& got, const Outcome& want) {
 
 // Each rule for f, plain and with its kernels on each number of threads,
 // and for a formula, against the rule done step by step; the faults where
-// each rule evaluates at the pole.
-TEST(Rules, EqualTheirStepsBitForBit) {
+// each rule evaluates at the pole. A test per case, so that they run side
+// by side.
+class RuleSteps : public testing::TestWithParam<Case> {};
+
+TEST_P(RuleSteps, EqualTheirStepsBitForBit) {
     const WorkersKept kept;
     const StudiedFunction formula = FormulaFunction(Parsed("exp(x)/x^3-sin(x)^3"));
     const StudiedFunction runge = FormulaFunction(Parsed("1/(1+25*x^2) + 1/x"));
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
+    const Case& c = GetParam();
+    {
         for (std::size_t r = 0; r < std::size(kRules); ++r) {
             const RuleCase& rule = kRules[r];
             SCOPED_TRACE(rule.name);
@@ -138,6 +142,12 @@ TEST(Rules, EqualTheirStepsBitForBit) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RuleSteps, testing::ValuesIn(kCases), [](const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 // The program's rule as data, run by the same machinery as the others, is
 // GaussIntegral bit for bit and fault for fault; the rule value runs
