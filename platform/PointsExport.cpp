@@ -1,5 +1,6 @@
 #include "platform/PointsExport.h"
 
+#include "platform/TextRows.h"
 #include "platform/WholeFile.h"
 
 #include <algorithm>
@@ -18,13 +19,6 @@
 #include "numerics/Parallel.h"
 
 namespace {
-
-QByteArray Cell(const QString& name, char delimiter) {
-    QByteArray text = name.toUtf8();
-    if (!text.contains(delimiter) && !text.contains('"') && !text.contains('\n') && !text.contains('\r')) return text;
-    text.replace("\"", "\"\"");
-    return '"' + text + '"';
-}
 
 // Rows a fork formats; a block below kParallelRows is not worth one.
 constexpr size_t kBlockRows = 65536;
@@ -83,13 +77,7 @@ void AskForLargePages(char* data, size_t size) {
 }  // namespace
 
 TextTable::TextTable(std::vector<PointsColumn> columns, const QStringList& names, char delimiter, char decimal)
-    : columns_(std::move(columns)), delimiter_(delimiter), decimal_(decimal) {
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (i > 0) header_ += delimiter;
-        header_ += Cell(names[i], delimiter);
-    }
-    header_ += '\n';
-}
+    : columns_(std::move(columns)), header_(RowsText({names}, delimiter)), delimiter_(delimiter), decimal_(decimal) {}
 
 char* TextTable::Format(size_t first, size_t count, char* out) const {
     const size_t end = first + count;
