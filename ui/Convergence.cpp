@@ -22,8 +22,8 @@
 #include "numerics/Job.h"
 #include "platform/TextConvert.h"
 #include "platform/BoxText.h"
-#include "platform/NumberText.h"
 #include "ui/Help.h"
+#include "ui/NumberTexts.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -56,12 +56,6 @@ int ProgramRule() { return int(Rules().size()) - 1; }
 // rule's Runge estimate and Richardson's error.
 int RungeGraph() { return int(Rules().size()); }
 int RichardsonGraph() { return int(Rules().size()) + 1; }
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-// A derived value in the table: three digits are what the eye compares.
-QString Rounded(const std::optional<Extended>& value) { return value ? Text(RoundedText(*value, 3)) : QString(); }
-QString Full(const std::optional<Extended>& value) { return value ? Text(ShortestText(*value)) : QString(); }
 
 // The points of a log-log line: the magnitudes a double holds and the log
 // axis can show. Nothing outside is converted, so no flag rises.
@@ -181,7 +175,7 @@ TConvergenceForm::TConvergenceForm(QWidget* owner, const StudiedFunction& f, Ext
     connect(ui->CloseWindowButton, &QPushButton::clicked, this, &QWidget::close);
 
     ui->ReferenceLabel->setText(QStringLiteral("A = %1; B = %2; M = %3\nВычисляется I*…")
-                                .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_))));
+                                .arg(TypedText(A_), TypedText(B_), CountText(uint64_t(M_))));
 }
 
 TConvergenceForm::~TConvergenceForm() = default;
@@ -199,7 +193,7 @@ void TConvergenceForm::ComputeRows() {
                 reference_ = work.Run([&] { return GaussKronrod(f_, A_, B_, kReferenceTolerance); });
                 ShowReference({});
             } catch (const EMathError& e) {
-                ShowReference(Text(ErrorBoxText(e.what())));
+                ShowReference(QString::fromStdString(ErrorBoxText(e.what())));
             }
         }
         uint64_t done = 1;
@@ -237,11 +231,11 @@ void TConvergenceForm::ComputeRows() {
 
 void TConvergenceForm::ShowReference(const QString& fault) {
     QString text = QStringLiteral("A = %1; B = %2; M = %3\n")
-                       .arg(Text(PlainText(A_)), Text(PlainText(B_)), CountText(uint64_t(M_)));
+                       .arg(TypedText(A_), TypedText(B_), CountText(uint64_t(M_)));
     if (const Extended* pole = f_.PoleIn(A_, B_)) {
         text += QStringLiteral("Отрезок [A, B] содержит %1, где у f полюс: интеграл не существует, "
                                "и истинной погрешности нет.")
-                    .arg(Text(PlainText(*pole)));
+                    .arg(TypedText(*pole));
         HideTrueErrors(ui->Table, ui->ErrorPlot);
     } else if (!reference_) {
         text += QStringLiteral("I* не вычислен: ") + fault;
@@ -250,7 +244,7 @@ void TConvergenceForm::ShowReference(const QString& fault) {
     } else {
         text += QStringLiteral("I* = %1, оценка его погрешности %2 (адаптивная формула Гаусса–Кронрода 7–15, "
                                "отрезков: %3)")
-                    .arg(Text(ShortestText(reference_->value)), Text(RoundedText(reference_->error, 3)))
+                    .arg(FullText(reference_->value), EstimateText(reference_->error))
                     .arg(CountText(uint64_t(reference_->intervals)));
         if (!reference_->converged) {
             text += QStringLiteral("; относительная точность 1e-17 не достигнута, поэтому истинная погрешность "
@@ -273,16 +267,16 @@ void TConvergenceForm::AddRow(const ConvergenceRow& row) {
     };
     put(kM, QString::number(row.M));
     if (row.integral) {
-        put(kLabel, Text(FixedText(*row.integral)));
-        put(kFull, Text(ShortestText(*row.integral)));
-        put(kDifference, Rounded(row.difference));
-        put(kRunge, Rounded(row.runge));
-        put(kOrder, Rounded(row.order));
-        put(kTrueError, Rounded(row.trueError));
-        put(kRichardson, Full(row.richardson));
-        put(kRichardsonError, Rounded(row.richardsonError));
+        put(kLabel, IntegralText(*row.integral));
+        put(kFull, FullText(*row.integral));
+        put(kDifference, EstimateText(row.difference));
+        put(kRunge, EstimateText(row.runge));
+        put(kOrder, EstimateText(row.order));
+        put(kTrueError, EstimateText(row.trueError));
+        put(kRichardson, FullText(row.richardson));
+        put(kRichardsonError, EstimateText(row.richardsonError));
     } else {
-        put(kLabel, Text(row.fault));
+        put(kLabel, QString::fromStdString(row.fault));
         ui->Table->item(r, kLabel)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         ui->Table->setSpan(r, kLabel, 1, kColumns - kLabel);
     }
@@ -333,10 +327,10 @@ QString TConvergenceForm::TableText() const {
         for (const std::vector<ConvergenceRow>& rows : rows_) {
             const ConvergenceRow& row = rows[k];
             if (row.integral)
-                cells << Full(row.integral) << Full(row.difference) << Full(row.runge) << Full(row.order)
-                      << Full(row.trueError) << Full(row.richardson) << Full(row.richardsonError);
+                cells << FullText(row.integral) << FullText(row.difference) << FullText(row.runge) << FullText(row.order)
+                      << FullText(row.trueError) << FullText(row.richardson) << FullText(row.richardsonError);
             else
-                cells << Text(row.fault) << QString() << QString() << QString() << QString() << QString()
+                cells << QString::fromStdString(row.fault) << QString() << QString() << QString() << QString() << QString()
                       << QString();
         }
         text += cells.join(u'\t') + u'\n';

@@ -14,8 +14,8 @@
 #include "platform/Clipboard.h"
 #include "platform/DigitsDelegate.h"
 #include "platform/KeptInput.h"
-#include "platform/NumberText.h"
 #include "ui/Help.h"
+#include "ui/NumberTexts.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -28,8 +28,6 @@ static_assert(kPreciseBits == 256);
 
 // The whole decimal digits of a 64-bit significand.
 constexpr int kExtendedDigits = 19;
-
-QString Full(Extended value) { return QString::fromStdString(ShortestText(value)); }
 
 QString OrderTitle(int k) { return k == 0 ? QStringLiteral("f(x_i)") : QStringLiteral("Порядок %1").arg(k); }
 
@@ -114,10 +112,10 @@ void TDividedDifferences::ShowTable(const TNodeArray& X, const TNodeArray& Y, in
     };
     for (int i = 0; i < n; ++i) {
         put(i, kI, QString::number(i));
-        put(i, kX, Full(X[i]));
+        put(i, kX, FullText(X[i]));
     }
     for (size_t k = 0; k < table_.columns.size(); ++k)
-        for (size_t i = 0; i < table_.columns[k].size(); ++i) put(int(i), kValue + int(k), Full(table_.columns[k][i]));
+        for (size_t i = 0; i < table_.columns[k].size(); ++i) put(int(i), kValue + int(k), FullText(table_.columns[k][i]));
     note_ = QStringLiteral("Узлов: %1%2. Строка i, столбец порядка k: f[x_i, …, x_{i+k}], как их строит "
                            "многочлен Ньютона; верхняя строка — его коэффициенты.")
                 .arg(n)
@@ -171,11 +169,11 @@ QByteArray TDividedDifferences::TableText() const {
     if (n_ <= 0) return QByteArray();
     QString text = CopiedHeaders(n_).join(u'\t') + u'\n';
     for (int i = 0; i < n_; ++i) {
-        QStringList cells{QString::number(i), Full(X_[size_t(i)])};
+        QStringList cells{QString::number(i), FullText(X_[size_t(i)])};
         for (size_t k = 0; k < table_.columns.size(); ++k)
             if (size_t(i) < table_.columns[k].size()) {
                 const int count = Count(k, size_t(i));
-                cells << Full(table_.columns[k][size_t(i)]) << (count < 0 ? QString() : QString::number(count));
+                cells << FullText(table_.columns[k][size_t(i)]) << (count < 0 ? QString() : QString::number(count));
             }
         if (table_.fault && table_.fault->row == i) cells << QString::fromStdString(ErrorBoxText(table_.fault->message));
         text += cells.join(u'\t') + u'\n';

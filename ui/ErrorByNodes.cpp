@@ -16,18 +16,10 @@
 #include "platform/KeptInput.h"
 #include "numerics/PreciseNewton.h"
 #include "ui/ChartCommands.h"
-#include "ui/ErrorLine.h"
 #include "platform/BoxText.h"
-#include "platform/NumberText.h"
 #include "ui/Help.h"
+#include "ui/NumberTexts.h"
 #include "ui/Texts.h"
-
-namespace {
-
-// The fewest digits that read back to `value`, with the regional separator.
-QString Exact(double value) { return QString::fromStdString(ShortestDoubleText(value)); }
-
-}  // namespace
 
 TErrorByNodes::TErrorByNodes(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TErrorByNodes>()) {
     AccessibleAsWindow(staticMetaObject);
@@ -90,10 +82,10 @@ void TErrorByNodes::Compute(const StudiedFunction& f, Extended A, Extended B, in
                 const LargestError e = work.Run(largest, progress);
                 line->AddXY(n, e.value);
                 if (line == Series1 && n == fieldN) FieldN->SetPoints({{double(n), e.value}});
-                ui->Table->item(row, column)->setText(ErrorLine::ErrorText(e.value));
-                ui->Table->item(row, column + 1)->setText(ErrorLine::XText(e.x));
-                copied_[size_t(row)][size_t(column)] = Exact(e.value);
-                copied_[size_t(row)][size_t(column) + 1] = Exact(e.x);
+                ui->Table->item(row, column)->setText(ErrorText(e.value));
+                ui->Table->item(row, column + 1)->setText(XText(e.x));
+                copied_[size_t(row)][size_t(column)] = ExactText(e.value);
+                copied_[size_t(row)][size_t(column) + 1] = ExactText(e.x);
             } catch (const EMathError& fault) {
                 const QString text = QString::fromStdString(ErrorBoxText(fault.what()));
                 ui->Table->item(row, column)->setText(text);
@@ -129,8 +121,8 @@ void TErrorByNodes::ComputePrecise(const StudiedFunction& f, Extended A, Extende
         const std::optional<LargestError>& e = errors[size_t(n - kFirstN)];
         if (!e) continue;
         Series3->AddXY(n, e->value);
-        ui->Table->item(n - kFirstN, 5)->setText(ErrorLine::ErrorText(e->value));
-        copied_[size_t(n - kFirstN)][5] = Exact(e->value);
+        ui->Table->item(n - kFirstN, 5)->setText(ErrorText(e->value));
+        copied_[size_t(n - kFirstN)][5] = ExactText(e->value);
     }
     ui->Chart1->replot(QCustomPlot::rpQueuedReplot);
 }

@@ -9,7 +9,6 @@
 #include "platform/Background.h"
 #include "platform/KeptInput.h"
 #include "ui/Samples.h"
-#include "platform/NumberText.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -67,10 +66,6 @@ void ErrorLine::FitLegend() {
     legend->setMaximumSize(legend->minimumOuterSizeHint());
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
-
-QString ErrorLine::ErrorText(double value) { return QString::fromStdString(ScientificText(value, 6)); }
-
-QString ErrorLine::XText(double x) { return QString::fromStdString(RoundedDoubleText(x, 7)); }
 
 QString ErrorLine::LegendText(double max, double x, bool chebyshev) {
     return (chebyshev ? kChebyshevTitle : kTitle) + QStringLiteral(", макс. ") + ErrorText(max) +

@@ -8,6 +8,7 @@
 
 #include "platform/Chart.h"
 #include "ui/LastApproximation.h"
+#include "ui/NumberTexts.h"
 
 class ErrorLine {
 public:
@@ -39,10 +40,10 @@ public:
     // The legend's text for the largest error `max` at `x`, of P or of the
     // Chebyshev nodes' polynomial.
     static QString LegendText(double max, double x, bool chebyshev = false);
-    // An error as the legend writes it: seven significant digits, E-5 or
-    // E+2, with the regional separator; an x in seven significant digits.
-    static QString ErrorText(double value);
-    static QString XText(double x);
+    // The legend's numbers: an error and its x as every window writes them
+    // (ui/NumberTexts.h).
+    static QString ErrorText(double value) { return ::ErrorText(value); }
+    static QString XText(double x) { return ::XText(x); }
 
 private:
     void Toggled(bool on);

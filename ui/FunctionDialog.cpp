@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <variant>
 
-#include "platform/NumberText.h"
 #include "ui/Functions.h"
 #include "ui/Help.h"
+#include "ui/NumberTexts.h"
 
 namespace {
 
 QString IntervalText(const LessonFunction& entry) {
     return QStringLiteral("&Взять его отрезок [%1; %2]")
-        .arg(QString::fromStdString(ShortestText(entry.A)), QString::fromStdString(ShortestText(entry.B)));
+        .arg(FullText(entry.A), FullText(entry.B));
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "ui/Texts.h"
 
-#include <QLocale>
-
 QString Plural(uint64_t count, const QString& one, const QString& few, const QString& many) {
     const uint64_t tens = count % 100, ones = count % 10;
     if (tens >= 11 && tens <= 14) return many;
     if (ones == 1) return one;
     return ones >= 2 && ones <= 4 ? few : many;
 }
-
-QString CountText(uint64_t count) { return QLocale(QLocale::Russian).toString(qulonglong(count)); }
 
 QString PointsCount(uint64_t count) {
     return CountText(count) + u' ' +

@@ -6,16 +6,11 @@
 
 #include "platform/Background.h"
 #include "platform/WholeFile.h"
+#include "ui/NumberTexts.h"  // CountText, for the counts in these texts and beside them
 
 // The Russian word for a count: `one` for 1, 21, 31 ...; `few` for 2 to 4,
 // 22 to 24 ...; `many` for the rest, 11 to 14 included.
 QString Plural(uint64_t count, const QString& one, const QString& few, const QString& many);
-
-// A count in a text: its digits grouped in threes, as Russian writes them
-// ("10 000 001", with no-break spaces). Every count the windows write in a
-// sentence or a header goes through it; table cells and copied tables keep
-// plain digits for the spreadsheets.
-QString CountText(uint64_t count);
 
 // "N точка", "N точки", "N точек".
 QString PointsCount(uint64_t count);

@@ -29,8 +29,8 @@
 #include "numerics/Polinom_Hytona.h"
 #include "ui/Samples.h"
 #include "platform/TextConvert.h"
-#include "platform/NumberText.h"
 #include "ui/Help.h"
+#include "ui/NumberTexts.h"
 #include "ui/Texts.h"
 
 namespace {
@@ -238,7 +238,7 @@ void TForm1::Button2Click() {
     if (!ReadIntegralFields(A, B, M)) return;
     BackgroundWork work(this, QStringLiteral("Вычисление интеграла…"), uint64_t(M), ProgressBoxTexts());
     const Extended I = work.Run([&] { return GaussIntegral(M, Function.Kernels(), A, B); });
-    ui->Label5->setText(QStringLiteral("Интеграл= ") + QString::fromStdString(FixedText(I)));
+    ui->Label5->setText(QStringLiteral("Интеграл= ") + IntegralText(I));
     ui->Label5->adjustSize();
     // The result is heard as it appears: the focus stays on the button.
     Announce(ui->Label5, ui->Label5->text());
@@ -256,8 +256,8 @@ void TForm1::FunctionItemClick() {
     if (!ChooseFunction(this, Function, interval)) return;
     ShowFunction();
     if (interval) {
-        ui->Edit1->setText(QString::fromStdString(ShortestText(interval->A)));
-        ui->Edit2->setText(QString::fromStdString(ShortestText(interval->B)));
+        ui->Edit1->setText(FullText(interval->A));
+        ui->Edit2->setText(FullText(interval->B));
     }
 }
 
