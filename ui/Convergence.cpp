@@ -21,6 +21,7 @@
 #include "numerics/Rules.h"
 #include "numerics/Job.h"
 #include "platform/TextConvert.h"
+#include "platform/TextRows.h"
 #include "platform/BoxText.h"
 #include "ui/Help.h"
 #include "ui/NumberTexts.h"
@@ -321,7 +322,7 @@ void TConvergenceForm::UpdateChart() {
 }
 
 QString TConvergenceForm::TableText() const {
-    QString text = CopiedHeaders().join(u'\t') + u'\n';
+    QList<QStringList> table{CopiedHeaders()};
     for (std::size_t k = 0; k < Rows().size(); ++k) {
         QStringList cells{QString::number(Rows()[k].M)};
         for (const std::vector<ConvergenceRow>& rows : rows_) {
@@ -333,9 +334,9 @@ QString TConvergenceForm::TableText() const {
                 cells << QString::fromStdString(row.fault) << QString() << QString() << QString() << QString() << QString()
                       << QString();
         }
-        text += cells.join(u'\t') + u'\n';
+        table << cells;
     }
-    return text;
+    return QString::fromUtf8(RowsText(table));
 }
 
 void TConvergenceForm::CopyTable() { PutTextOnClipboard(TableText().toUtf8()); }

@@ -14,6 +14,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DigitsDelegate.h"
 #include "platform/KeptInput.h"
+#include "platform/TextRows.h"
 #include "ui/Help.h"
 #include "ui/NumberTexts.h"
 #include "ui/Texts.h"
@@ -167,7 +168,7 @@ int TDividedDifferences::Count(std::size_t k, std::size_t i) const {
 
 QByteArray TDividedDifferences::TableText() const {
     if (n_ <= 0) return QByteArray();
-    QString text = CopiedHeaders(n_).join(u'\t') + u'\n';
+    QList<QStringList> table{CopiedHeaders(n_)};
     for (int i = 0; i < n_; ++i) {
         QStringList cells{QString::number(i), FullText(X_[size_t(i)])};
         for (size_t k = 0; k < table_.columns.size(); ++k)
@@ -176,10 +177,10 @@ QByteArray TDividedDifferences::TableText() const {
                 cells << FullText(table_.columns[k][size_t(i)]) << (count < 0 ? QString() : QString::number(count));
             }
         if (table_.fault && table_.fault->row == i) cells << QString::fromStdString(ErrorBoxText(table_.fault->message));
-        text += cells.join(u'\t') + u'\n';
+        table << cells;
     }
-    if (!faultNote_.isEmpty()) text += faultNote_ + u'\n';
-    return text.toUtf8();
+    if (!faultNote_.isEmpty()) table << QStringList{faultNote_};
+    return RowsText(table);
 }
 
 void TDividedDifferences::CopyTable() { PutTextOnClipboard(TableText()); }

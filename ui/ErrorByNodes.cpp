@@ -17,6 +17,7 @@
 #include "numerics/PreciseNewton.h"
 #include "ui/ChartCommands.h"
 #include "platform/BoxText.h"
+#include "platform/TextRows.h"
 #include "ui/Help.h"
 #include "ui/NumberTexts.h"
 #include "ui/Texts.h"
@@ -131,9 +132,9 @@ QByteArray TErrorByNodes::TableText() const {
     // The header as the table shows it.
     QStringList header;
     for (int c = 0; c < ui->Table->columnCount(); ++c) header << ui->Table->horizontalHeaderItem(c)->text();
-    QString text = header.join(u'\t') + u'\n';
-    for (const auto& row : copied_) text += QStringList(row.begin(), row.end()).join(u'\t') + u'\n';
-    return text.toUtf8();
+    QList<QStringList> table{header};
+    for (const auto& row : copied_) table << QStringList(row.begin(), row.end());
+    return RowsText(table);
 }
 
 void TErrorByNodes::CopyTable() {
