@@ -59,8 +59,9 @@ QString g_dir;
 // The numbers of the table: x, f and P of every point, in their shortest
 // form, on all the workers, each into memory of its own touched beforehand.
 void Floor(benchmark::State& state) {
-    const QCPGraphData* f = g_big->Series(0)->Begin();
-    const QCPGraphData* p = g_big->Series(1)->Begin();
+    const double* x = g_big->Series(0)->XData();
+    const double* f = g_big->Series(0)->YData();
+    const double* p = g_big->Series(1)->YData();
     const size_t parts = size_t(WorkerCount()), share = (kBig + parts - 1) / parts;
     std::vector<std::vector<char>> out(parts);
     for (auto& o : out) o.assign(share * 3 * kMaxNumberChars + 64, 1);
@@ -71,9 +72,9 @@ void Floor(benchmark::State& state) {
             char* const start = o;
             const size_t from = size_t(part) * share, to = std::min(kBig, from + share);
             for (size_t i = from; i < to; ++i) {
-                o = std::to_chars(o, o + kMaxNumberChars, f[i].key).ptr;
-                o = std::to_chars(o, o + kMaxNumberChars, f[i].value).ptr;
-                o = std::to_chars(o, o + kMaxNumberChars, p[i].value).ptr;
+                o = std::to_chars(o, o + kMaxNumberChars, x[i]).ptr;
+                o = std::to_chars(o, o + kMaxNumberChars, f[i]).ptr;
+                o = std::to_chars(o, o + kMaxNumberChars, p[i]).ptr;
             }
             chars[size_t(part)] = size_t(o - start);
         });

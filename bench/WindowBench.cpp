@@ -198,7 +198,7 @@ void Redraw(benchmark::State& state) {
     Chart* chart = FillBoth();
     for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
     const double bytes =
-        double(g_form->Series1->Capacity() + g_form->Series2->Capacity()) * sizeof(QCPGraphData) / kBig;
+        double(g_form->Series1->Capacity() + g_form->Series2->Capacity()) * 2 * sizeof(double) / kBig;
     state.counters["bytes_per_sample"] = bytes;
 }
 BENCHMARK(Redraw)->Name("Chart/redraw/1e7 points per series")->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -245,7 +245,7 @@ void Fill(benchmark::State& state, bool fromTheRight) {
         for (size_t i = 0; i < kBig; i += kChunk) series->AddPoints(points.data() + i, std::min(kChunk, kBig - i));
     }
     if (series->Count() != kBig) state.SkipWithError("points lost");
-    state.counters["bytes_per_point"] = double(series->Capacity()) * sizeof(QCPGraphData) / kBig;
+    state.counters["bytes_per_point"] = double(series->Capacity()) * 2 * sizeof(double) / kBig;
     series->Clear();
 }
 BENCHMARK_CAPTURE(Fill, ascending, false)->Name("Chart/fill/1e7 points/A<B")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -176,18 +176,26 @@ std::size_t SamplePlan::ComputeRange(uint64_t first, std::size_t count, Point* f
     return count;
 }
 
-std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
-                                Point* error) const {
-    if (!usable_) return 0;
-    if (count < kParallelSamples) return ComputeRange(first, count, function, polynomial, error);
+// `count` samples by mini-blocks: block(from, size) computes the samples
+// from `from` on and returns how many it did without a fault flag.
+template <class Block>
+std::size_t SamplePlan::InMiniBlocks(std::size_t count, const Block& block) const {
+    if (count < kParallelSamples) {
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t size = std::min(kMiniBlock, count - done);
+            const std::size_t clean = block(done, size);
+            if (clean < size) return done + clean;
+            done += size;
+        }
+        return count;
+    }
     // The workers take mini-blocks in increasing order, so every sample
     // before the first fault found is computed whoever found it.
     std::atomic<std::size_t> next{0}, fault{count};
     RunOnWorkers([&](int) {
         for (std::size_t from; (from = next.fetch_add(kMiniBlock)) < fault.load();) {
             const std::size_t size = std::min(kMiniBlock, count - from);
-            const std::size_t done =
-                ComputeRange(first + from, size, From(function, from), polynomial + from, From(error, from));
+            const std::size_t done = block(from, size);
             if (done < size) {
                 std::size_t seen = fault.load();
                 while (from + done < seen && !fault.compare_exchange_weak(seen, from + done)) {
@@ -197,6 +205,36 @@ std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* functi
         }
     });
     return fault.load();
+}
+
+std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
+                                Point* error) const {
+    if (!usable_) return 0;
+    return InMiniBlocks(count, [&](std::size_t from, std::size_t size) {
+        return ComputeRange(first + from, size, From(function, from), polynomial + from, From(error, from));
+    });
+}
+
+std::size_t SamplePlan::Compute(uint64_t first, std::size_t count, const Columns& out) const {
+    if (!usable_) return 0;
+    const bool f = out.f || out.e;
+    return InMiniBlocks(count, [&](std::size_t from, std::size_t size) {
+        // A mini-block in points, in the cache, then to the columns.
+        Point function[kMiniBlock], polynomial[kMiniBlock], error[kMiniBlock];
+        const std::size_t done =
+            ComputeRange(first + from, size, f ? function : nullptr, polynomial, out.e ? error : nullptr);
+        const std::ptrdiff_t step = out.reversed ? -1 : 1, at = std::ptrdiff_t(from) * step;
+        auto put = [&](double* column, const Point* points, bool x) {
+            if (!column) return;
+            double* to = column + at;
+            for (std::size_t i = 0; i < done; ++i, to += step) *to = x ? points[i].x : points[i].y;
+        };
+        put(out.x, polynomial, true);
+        put(out.f, function, false);
+        put(out.p, polynomial, false);
+        put(out.e, error, false);
+        return done;
+    });
 }
 
 namespace {

@@ -52,6 +52,8 @@ public:
 
     // M + 1.
     uint64_t Count() const { return count_; }
+    // The samples' x descend: B < A.
+    bool Descending() const { return B_ < grid_.A; }
 
     // Samples [first, first + count) as the points (x, f) and (x, p), and,
     // where `error` is given, (x, SampleError(f, p)) from the values before
@@ -62,6 +64,16 @@ public:
     // alone: f is neither computed nor its faults seen.
     std::size_t Compute(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                         Point* error = nullptr) const;
+
+    // The same samples written as columns: sample first + i at out.x[i],
+    // out.f[i], ... (at [-i] where `reversed`), x the samples' t as a double.
+    // A column not given is not written; f is computed where `f` or `e` is
+    // given.
+    struct Columns {
+        double *x, *f, *p, *e;
+        bool reversed;
+    };
+    std::size_t Compute(uint64_t first, std::size_t count, const Columns& out) const;
 
     // Sample s as the command writes it, one checked step after another: t,
     // the point (t, F(t)) to `functionPoint`, then the point (t, P(t)) and
@@ -82,6 +94,8 @@ private:
                const TNodeArray& X, const TNodeArray& Y);
     std::size_t ComputeRange(uint64_t first, std::size_t count, Point* function, Point* polynomial,
                              Point* error) const;
+    template <class Block>
+    std::size_t InMiniBlocks(std::size_t count, const Block& block) const;
     std::size_t Clean(uint64_t first, std::size_t count, Point* function, Point* polynomial, Point* error) const;
     void Samples(uint64_t first, std::size_t count, Point* function, Point* polynomial) const;
     void SamplesWithError(uint64_t first, std::size_t count, Point* function, Point* polynomial,

@@ -44,7 +44,7 @@ TextTable Chart::PointsTable(PointsForm form) const {
     QStringList names{QStringLiteral("x")};
     for (size_t k = 0; k < series_.size(); ++k) {
         if (!series_[k]->Shown()) continue;
-        columns.push_back({series_[k]->Begin(), series_[k]->Count()});
+        columns.push_back({series_[k]->XData(), series_[k]->YData(), series_[k]->Count()});
         names << (csv ? columnNames_[qsizetype(k)] : series_[k]->Title());
     }
     return TextTable(std::move(columns), names, csv ? ',' : '\t', csv ? '.' : DecimalSeparator());

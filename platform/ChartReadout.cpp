@@ -59,10 +59,10 @@ void Chart::ShowReadout(const QPoint& pos) {
     // The sample nearest by x: the series keep their points sorted by x.
     const LineSeries* first = series_[0];
     const double x = xAxis->pixelToCoord(pos.x());
-    const QCPGraphData* d = first->Begin();
+    const double* d = first->XData();
     const size_t n = first->Count();
-    size_t i = size_t(std::lower_bound(d, d + n, x, [](const QCPGraphData& p, double k) { return p.key < k; }) - d);
-    if (i == n || (i > 0 && x - d[i - 1].key <= d[i].key - x)) --i;
+    size_t i = size_t(std::lower_bound(d, d + n, x) - d);
+    if (i == n || (i > 0 && x - d[i - 1] <= d[i] - x)) --i;
     ShowReadoutAt(i, pos);
 }
 

@@ -83,12 +83,12 @@ char* TextTable::Format(size_t first, size_t count, char* out) const {
     const size_t end = first + count;
     const PointsColumn* const columns = columns_.data();
     const size_t n = columns_.size();
-    const QCPGraphData* const x = columns[0].points;
+    const double* const x = columns[0].x;
     for (size_t i = first; i < end; ++i) {
-        out = PutShortest(out, x[i].key, decimal_);
+        out = PutShortest(out, x[i], decimal_);
         for (size_t k = 0; k < n; ++k) {
             *out++ = delimiter_;
-            if (i < columns[k].count) out = PutShortest(out, columns[k].points[i].value, decimal_);
+            if (i < columns[k].count) out = PutShortest(out, columns[k].y[i], decimal_);
         }
         *out++ = '\n';
     }

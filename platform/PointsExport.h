@@ -5,8 +5,6 @@
 // fewest digits that read back to the same double. The table is formatted
 // in blocks, each on all the workers where it is long, and written to a file as it
 // is formatted or built whole in memory.
-#include <qcustomplot.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,9 +17,10 @@
 
 class BackgroundWork;
 
-// One series: its points sorted by x.
+// One series: its points sorted by x, as its columns.
 struct PointsColumn {
-    const QCPGraphData* points;
+    const double* x;
+    const double* y;
     size_t count;
 };
 

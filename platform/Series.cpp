@@ -4,34 +4,18 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <vector>
 
 namespace {
 
-using GraphPoints = QVector<QCPGraphData>;
-
-bool Less(const QCPGraphData& a, const QCPGraphData& b) { return a.key < b.key; }
-
-// Chunks of points up to the command's chunk size go to the container
-// through a list kept from one chunk to the next: fresh memory costs a page
-// fault per page on first touch. The container only ever copies from it.
-constexpr size_t kKeptChunk = size_t(1) << 18;
-
-GraphPoints& KeptChunk() {
-    static GraphPoints kept;
-    return kept;
-}
+bool Less(const Point& a, const Point& b) { return a.x < b.x; }
 
 }  // namespace
 
 LineSeries::LineSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color,
                        const QString& readoutName, ValueAxis axis)
     : title_(title), readoutName_(readoutName.isEmpty() ? title : readoutName), axis_(axis), host_(host),
-      graph_(new SeriesGraph(plot->xAxis, axis == ValueAxis::Left ? plot->yAxis : plot->yAxis2)),
-      data_(new QCPGraphDataContainer) {
-    // The storage this series lays out stays until it is cleared.
-    data_->setAutoSqueeze(false);
-    graph_->setData(QSharedPointer<QCPGraphDataContainer>(data_));
+      graph_(new SeriesGraph(plot->xAxis, axis == ValueAxis::Left ? plot->yAxis : plot->yAxis2, this)) {
     graph_->setName(title);
     graph_->setPen(QPen(color));
     graph_->setLineStyle(QCPGraph::lsLine);
@@ -54,95 +38,101 @@ void LineSeries::SetShown(bool shown) {
     } else {
         // A hidden line keeps no points, nor the memory they took.
         graph_->removeFromLegend();
-        graph_->data()->clear();
-        graph_->data()->squeeze(true, true);
+        space_.reset();
+        x_ = Column();
+        y_ = Column();
+        first_ = count_ = reserved_ = 0;
+        range_ = PointRange();
     }
     host_->ShownChanged();
     Changed();
 }
 
 void LineSeries::Clear() {
-    data_->clear();  // keeps the storage for the next points
-    front_ = reserved_ = 0;
+    // The storage stays for the next points.
+    count_ = reserved_ = 0;
+    first_ = space_ && space_->Descending() ? space_->Total() : 0;
+    range_ = PointRange();
     Changed();
 }
 
-void LineSeries::Widen(const Range& range, size_t count) {
-    if (size_t(data_->size()) == count) {  // the first points
-        range_ = range;
-        return;
+void LineSeries::Publish(size_t count, const PointRange& range) {
+    if (count == 0) return;
+    if (space_->Descending()) {
+        first_ -= count;
+        // A run of equal x across the chunks: the samples before come first.
+        const double* x = space_->X();
+        const size_t p = first_ + count;
+        if (count_ > 0 && x[p - 1] == x[p]) {
+            size_t b = 1, a = 1;
+            while (b < count && x[p - 1 - b] == x[p]) ++b;
+            while (a < count_ && x[p + a] == x[p]) ++a;
+            double* y = y_.Data();
+            std::rotate(y + p - b, y + p, y + p + a);
+        }
     }
-    // The chunk's highest point goes in as a point of its own would: among
-    // equal values and x the earlier keeps its place.
-    range_.Take(range.highest);
-    range_.low = std::min(range_.low, range.low);
-    range_.lowPositive = std::min(range_.lowPositive, range.lowPositive);
+    count_ += count;
+    range_.Take(range);
+    Changed();
+}
+
+void LineSeries::AddSample(uint64_t s, double x, double y) {
+    const size_t at = space_->Position(s);
+    space_->X()[at] = x;
+    y_.Data()[at] = y;
+    PointRange range;
+    range.Take(x, y);
+    Publish(1, range);
 }
 
 void LineSeries::AddXY(double x, double y) {
-    const QCPGraphData p(x, y);
-    const size_t n = Count();
-    if (n == 0) {
-        GraphPoints first = RoomFor(1);
-        first.append(p);
-        Start(first, false);
-    } else if (x >= (data_->constEnd() - 1)->key) {
-        RoomAtBack(1);
-        data_->add(p);
-    } else if (x < data_->constBegin()->key && RoomInFrontPossible(x)) {
-        RoomInFront(1);
-        data_->add(p);
-        --front_;
-    } else {
-        Merge(&p, 1);
-    }
-    Widen(Range({x, y}), 1);
-    Changed();
+    const Point p{x, y};
+    AddPoints(&p, 1);
 }
 
 void LineSeries::AddPoints(const Point* points, size_t count) {
     if (count == 0) return;
+    OwnPoints();
     size_t falls = 0, rises = 0;  // points with a lower, a higher x than the one before
-    Range range(points[0]);
+    PointRange range;
+    range.Take(points[0].x, points[0].y);
     for (size_t i = 1; i < count; ++i) {
         falls += points[i].x < points[i - 1].x;
         rises += points[i].x > points[i - 1].x;
-        range.Take(points[i]);
+        range.Take(points[i].x, points[i].y);
     }
-    // One copy in one piece: the point is laid out as the container's.
-    static_assert(sizeof(Point) == sizeof(QCPGraphData) && offsetof(Point, x) == offsetof(QCPGraphData, key) &&
-                  offsetof(Point, y) == offsetof(QCPGraphData, value));
-    GraphPoints large;
-    GraphPoints& chunk = count > kKeptChunk ? large : KeptChunk();
-    chunk.resize(qsizetype(count));
-    std::memcpy(static_cast<void*>(chunk.data()), points, count * sizeof(Point));
+    std::vector<Point> chunk;
+    const Point* sorted = points;
     const bool descending = falls > 0 && rises == 0;
-    if (descending) {
-        // Reverse, then put each run of equal x back in arrival order.
-        std::reverse(chunk.begin(), chunk.end());
-        for (qsizetype i = 0; i < chunk.size();) {
-            qsizetype j = i + 1;
-            while (j < chunk.size() && chunk[j].key == chunk[i].key) ++j;
-            if (j - i > 1) std::reverse(chunk.begin() + i, chunk.begin() + j);
-            i = j;
+    if (falls > 0) {
+        chunk.assign(points, points + count);
+        if (descending) {
+            // Reverse, then put each run of equal x back in arrival order.
+            std::reverse(chunk.begin(), chunk.end());
+            for (size_t i = 0; i < count;) {
+                size_t j = i + 1;
+                while (j < count && chunk[j].x == chunk[i].x) ++j;
+                if (j - i > 1) std::reverse(chunk.begin() + long(i), chunk.begin() + long(j));
+                i = j;
+            }
+        } else {
+            std::stable_sort(chunk.begin(), chunk.end(), Less);
         }
-    } else if (falls > 0) {
-        std::stable_sort(chunk.begin(), chunk.end(), Less);
+        sorted = chunk.data();
     }
-    if (Count() == 0) {
-        Start(chunk, descending);
-    } else if (chunk.front().key >= (data_->constEnd() - 1)->key) {
-        Append(chunk);
-    } else if (chunk.back().key < data_->constBegin()->key && RoomInFrontPossible(chunk.front().key)) {
-        Prepend(chunk);
+    if (count_ == 0) {
+        Start(sorted, count, descending);
+    } else if (sorted[0].x >= X(count_ - 1)) {
+        RoomAtBack(count);
+        Put(first_ + count_, sorted, count);
+    } else if (sorted[count - 1].x < X(0)) {
+        RoomInFront(count);
+        first_ -= count;
+        Put(first_, sorted, count);
     } else {
-        Merge(chunk.constData(), count);
+        Merge(sorted, count);
     }
-    Widen(range, count);
+    count_ += count;
+    range_.Take(range);
     Changed();
 }
-
-size_t LineSeries::Count() const { return size_t(data_->size()); }
-const QCPGraphData* LineSeries::Begin() const { return Count() ? &*data_->constBegin() : nullptr; }
-double LineSeries::X(size_t i) const { return data_->at(int(i))->key; }
-double LineSeries::Y(size_t i) const { return data_->at(int(i))->value; }

@@ -1,14 +1,18 @@
 #pragma once
-// A line series of the chart: its points kept by ascending x in the graph's
-// data container, through the container's own interface.
+// A line series of the chart: its points kept by ascending x, as a column
+// of x and a column of y. The lines of one command share their x column
+// (SampleSpace), which the workers fill in place with their y columns.
 #include <qcustomplot.h>
 
 #include "numerics/Point.h"
+#include "platform/Columns.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 
 // What a series tells the chart it is drawn on (Chart is one).
 class SeriesHost {
@@ -29,14 +33,83 @@ protected:
 // value that is not positive leaves a gap.
 enum class ValueAxis { Left, RightLogarithmic };
 
-// One line series. Its points live only in the graph's data container.
+// The y range of some points, kept as points come so that fitting the axes
+// does not read every point again: the lowest y, the lowest positive y
+// (HUGE_VAL where none is), and the point with the highest y, the first by
+// x among equal ones. Whoever writes the points works it out; the order
+// they are taken in does not change it.
+struct PointRange {
+    double low = HUGE_VAL, lowPositive = HUGE_VAL;
+    Point highest{0, -HUGE_VAL};
+    bool empty = true;
+    // Inline: it runs once per point.
+    void Take(double x, double y) {
+        if (empty) {
+            *this = PointRange{y, y > 0 ? y : HUGE_VAL, {x, y}, false};
+            return;
+        }
+        low = std::min(low, y);
+        lowPositive = std::min(lowPositive, y > 0 ? y : HUGE_VAL);
+        if (y >= highest.y && (y > highest.y || x < highest.x)) highest = {x, y};
+    }
+    void Take(const PointRange& r) {
+        if (r.empty) return;
+        if (empty) {
+            *this = r;
+            return;
+        }
+        // The other's highest point goes in as a point of its own would:
+        // among equal values and x the one here keeps its place.
+        Take(r.highest.x, r.highest.y);
+        low = std::min(low, r.low);
+        lowPositive = std::min(lowPositive, r.lowPositive);
+    }
+    static PointRange Of(const double* x, const double* y, size_t count) {
+        PointRange r;
+        for (size_t i = 0; i < count; ++i) r.Take(x[i], y[i]);
+        return r;
+    }
+};
+
+// Where the samples of one command go in the columns its lines share: the
+// x column once, `Total()` positions, sample s at Position(s), so that each
+// line's points are sorted by x where they are written. Samples of
+// descending x are laid out from the end; among equal x the earlier sample
+// comes first.
+class SampleSpace {
+public:
+    SampleSpace(Column x, size_t total, bool descending) : x_(std::move(x)), total_(total), descending_(descending) {}
+    size_t Total() const { return total_; }
+    bool Descending() const { return descending_; }
+    size_t Position(uint64_t s) const { return descending_ ? total_ - 1 - size_t(s) : size_t(s); }
+    double* X() const { return x_.Data(); }
+    Column& XColumn() { return x_; }
+    size_t XCapacity() const { return x_.Capacity(); }
+
+    // The space for a command's `total` samples; the x column of `old`,
+    // which no series holds any more, where it fits (as a series' storage
+    // is kept), else new. Throws std::bad_alloc where it cannot be had.
+    static std::shared_ptr<SampleSpace> Make(size_t total, bool descending, std::shared_ptr<SampleSpace> old);
+
+    // In a run of equal x of positions [from, to), the values of `y` put in
+    // the order the samples came: the worker that writes a chunk of
+    // descending x calls it for each of its y columns.
+    void KeepArrivalOrder(size_t from, size_t to, double* y) const;
+
+private:
+    Column x_;
+    size_t total_;
+    bool descending_;
+};
+
+// One line series.
 class LineSeries {
 public:
     // A line in `plot`, which tells `host` of its changes (Chart::AddSeries).
     LineSeries(QCustomPlot* plot, SeriesHost* host, const QString& title, const QColor& color,
                const QString& readoutName, ValueAxis axis);
 
-    // Removes all points.
+    // Removes all points; the storage stays for the next ones.
     void Clear();
     // Adds one point: appended when x is not below the last x, otherwise
     // inserted after the last point whose x is <= x (equal x keep arrival order).
@@ -46,15 +119,35 @@ public:
     // Capacity for `count` points in all, so that adding them does not reallocate.
     void Reserve(size_t count);
 
-    size_t Count() const;
+    // A command's samples, in the columns of `space`: the series is
+    // cleared and given a y column of space->Total() positions (the one it
+    // has where it fits). Throws std::bad_alloc where it cannot be had.
+    void TakeSpace(std::shared_ptr<SampleSpace> space);
+    const std::shared_ptr<SampleSpace>& Space() const { return space_; }
+    // Gives up the space before a new one is made, the y column kept.
+    void LeaveSpace() {
+        space_.reset();
+        first_ = count_ = 0;
+    }
+    // The y column by position, which the workers write in place.
+    double* SampleY() const { return y_.Data(); }
+    Column& YColumn() { return y_; }
+    // The next `count` samples, in place in the columns, are drawn from now
+    // on; `range` is theirs. Nothing is copied.
+    void Publish(size_t count, const PointRange& range);
+    // Sample s written here, and drawn: the next in order.
+    void AddSample(uint64_t s, double x, double y);
+
+    size_t Count() const { return count_; }
     // The points, sorted by x: Count() of them.
-    const QCPGraphData* Begin() const;
+    const double* XData() const { return XBase() + first_; }
+    const double* YData() const { return y_.Data() + first_; }
     // Points the storage has space for, the spare space at both ends included.
     // A reservation is allocated with the first point, when it is known at
     // which end the points come.
-    size_t Capacity() const { return capacity_; }
-    double X(size_t i) const;
-    double Y(size_t i) const;
+    size_t Capacity() const { return y_.Capacity(); }
+    double X(size_t i) const { return XData()[i]; }
+    double Y(size_t i) const { return YData()[i]; }
 
     QCPGraph* Graph() const { return graph_; }
     // The name in the copied points' header, and in the legend unless
@@ -75,52 +168,34 @@ public:
     // The point with the highest y, the first by x among equal ones, and
     // the lowest positive y (HUGE_VAL where none is): the error line's
     // legend and logarithmic axis take them from here.
-    QCPGraphData Highest() const { return {range_.highest.x, range_.highest.y}; }
+    Point Highest() const { return range_.highest; }
     double LowPositiveY() const { return range_.lowPositive; }
 
 private:
     void Changed();
-    // The y range, kept as points come so that fitting the axes does not
-    // read every point again.
-    struct Range {
-        double low, lowPositive;
-        Point highest;
-        explicit Range(const Point& p) : low(p.y), lowPositive(p.y > 0 ? p.y : HUGE_VAL), highest(p) {}
-        // Inline: it runs once per point of every chunk.
-        void Take(const Point& p) {
-            low = std::min(low, p.y);
-            lowPositive = std::min(lowPositive, p.y > 0 ? p.y : HUGE_VAL);
-            if (p.y >= highest.y && (p.y > highest.y || p.x < highest.x)) highest = p;
-        }
-    };
-    void Widen(const Range& range, size_t count);
-    Range range_{Point{0, 0}};
+    double* XBase() const { return space_ ? space_->X() : x_.Data(); }
 
-    // The storage: the container's preallocation in front of the points and
-    // its postallocation after them. The container does not tell their
-    // sizes; the series counts the storage it gave it and what went in.
-    void Relayout(size_t capacity, size_t front, const QCPGraphData* tail = nullptr, size_t tailCount = 0);
-    void Start(const QVector<QCPGraphData>& sorted, bool fromTheRight);
+    // A series' points of its own (AddXY, AddPoints), in its own x column:
+    // spare space in front of the points and after them (SeriesStorage.cpp).
+    void Relayout(size_t capacity, size_t front);
+    void Start(const Point* sorted, size_t count, bool fromTheRight);
     void RoomInFront(size_t count);
     void RoomAtBack(size_t count);
-    void Append(const QVector<QCPGraphData>& sorted, qsizetype from = 0);
-    void Prepend(const QVector<QCPGraphData>& sorted);
-    void Merge(const QCPGraphData* sorted, size_t count);
-    size_t Back() const { return capacity_ > front_ + Count() ? capacity_ - front_ - Count() : 0; }
-    // An empty list with room for `count` points. A list the container or
-    // this series fills is made here: some of the list's own ways to
-    // allocate do not tell a failed allocation.
-    static QVector<QCPGraphData> RoomFor(size_t count);
+    void Put(size_t at, const Point* sorted, size_t count);
+    void Merge(const Point* sorted, size_t count);
+    void OwnPoints();
+    size_t Back() const { return Capacity() - first_ - count_; }
     // The capacity for `count` more points: the present one if it holds them.
     size_t Grown(size_t count) const;
-    // Spare space in front of a first point at this key can be made (SeriesStorage.cpp).
-    static bool RoomInFrontPossible(double firstKey) { return firstKey > -DBL_MAX; }
-    size_t capacity_ = 0, front_ = 0;
+
+    std::shared_ptr<SampleSpace> space_;  // a command's, or none
+    Column x_, y_;
+    size_t first_ = 0, count_ = 0;  // the points' positions in the columns
     size_t reserved_ = 0;  // asked for, not yet allocated
+    PointRange range_;
 
     QString title_, readoutName_;
     ValueAxis axis_;
     SeriesHost* host_;
     QCPGraph* graph_;
-    QCPGraphDataContainer* data_;  // owned by graph_
 };

@@ -1,23 +1,26 @@
 #pragma once
 // The one class that draws a line series: it overrides the chart library's
-// protected drawing members, and nothing else of the program does.
+// drawing of a graph, and nothing else of the program does.
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
-// A series' graph, drawn from a reduced copy of its points where they are
-// denser than the pixels: each pixel column keeps its first, lowest, highest
-// and last point in their order, which draws the same line. A long range is
-// reduced in parts on all the workers, split where pixel columns start.
+class LineSeries;
+
+// A series' graph, drawn from the series' columns; its own data container
+// stays empty. Where the points are denser than the pixels, each pixel
+// column keeps its first, lowest, highest and last point in their order,
+// which draws the same line. A long range is reduced in parts on all the
+// workers, split where pixel columns start.
 class SeriesGraph : public QCPGraph {
 public:
-    using QCPGraph::QCPGraph;
+    SeriesGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, const LineSeries* series)
+        : QCPGraph(keyAxis, valueAxis), series_(series) {}
 
 protected:
     void draw(QCPPainter* painter) override;
-    void getOptimizedLineData(QVector<QCPGraphData>* lineData, const QCPGraphDataContainer::const_iterator& begin,
-                              const QCPGraphDataContainer::const_iterator& end) const override;
 
 private:
     // The pixel column of a key, -1 left of the axis rect and `width` right
@@ -32,6 +35,10 @@ private:
             return column >= width ? HUGE_VAL : lower + (column + 1) / scale;
         }
     };
-    static void Reduce(const QCPGraphData* p, size_t count, const Columns& column, std::vector<QCPGraphData>& out);
-    void GapsOnLogarithmicAxis(QVector<QCPGraphData>* lineData) const;
+    // The points of [from, to) that draw the line, by index.
+    static void Reduce(const double* x, const double* y, size_t from, size_t to, const Columns& column,
+                       std::vector<size_t>& out);
+    void Indices(size_t from, size_t to, std::vector<size_t>& out) const;
+
+    const LineSeries* series_;
 };

@@ -1,109 +1,123 @@
-// The series' storage inside the chart library's container: spare space in
-// front of the points and after them, laid out through the container's own
-// interface.
+// The series' storage: a command's columns shared by its lines, and the
+// columns of a series' own points with spare space in front of the points
+// and after them.
 #include "platform/Series.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <climits>
-#include <cmath>
 #include <new>
+#include <utility>
 
 namespace {
 
-using GraphPoints = QVector<QCPGraphData>;
-
-// Spare space in front of the points is made with fillers below every key, which
-// removeBefore then drops: the container keeps the storage they took as its
-// preallocation, where prepended points go. removeBefore is documented to
-// drop keys up to and including its argument and drops those below it;
-// fillers at -inf dropped at the lowest finite double agree with both, for
-// points above it.
-const QCPGraphData kFiller(-HUGE_VAL, 0);
-constexpr double kFillerLimit = -DBL_MAX;  // as LineSeries::RoomInFrontPossible
-
 // Spare room a series keeps from one command to the next beyond what the
-// next one needs, in points (16 MB); past it and past the points' own
-// size, the storage is given back.
+// next one needs, in points; past it and past the points' own size, the
+// storage is given back.
 constexpr size_t kKeptRoom = size_t(1) << 20;
+
+// Storage of `capacity` points serves for `count`: it holds them, and not
+// far more.
+bool Serves(size_t capacity, size_t count) {
+    return capacity >= count && capacity - count <= std::max(count, kKeptRoom);
+}
 
 }  // namespace
 
-GraphPoints LineSeries::RoomFor(size_t count) {
-    GraphPoints list;
-    list.reserve(qsizetype(count));
-    if (size_t(list.capacity()) < count) throw std::bad_alloc();
-    return list;
+std::shared_ptr<SampleSpace> SampleSpace::Make(size_t total, bool descending, std::shared_ptr<SampleSpace> old) {
+    Column x;
+    if (old && old.use_count() == 1 && Serves(old->x_.Capacity(), total)) x = std::move(old->x_);
+    // Storage that does not serve is given up first, so that the old and
+    // the new are not both held.
+    old.reset();
+    if (!x.Data() && total > 0) x = Column(total);
+    return std::make_shared<SampleSpace>(std::move(x), total, descending);
+}
+
+void SampleSpace::KeepArrivalOrder(size_t from, size_t to, double* y) const {
+    const double* x = x_.Data();
+    for (size_t i = from; i < to;) {
+        size_t j = i + 1;
+        while (j < to && x[j] == x[i]) ++j;
+        if (j - i > 1) std::reverse(y + i, y + j);
+        i = j;
+    }
+}
+
+void LineSeries::TakeSpace(std::shared_ptr<SampleSpace> space) {
+    const size_t total = space->Total();
+    x_ = Column();
+    if (!Serves(y_.Capacity(), total)) {
+        y_ = Column();
+        y_ = Column(total);
+    }
+    space_ = std::move(space);
+    Clear();
+}
+
+// A series that held a command's samples takes points of its own: they go
+// to columns of its own.
+void LineSeries::OwnPoints() {
+    if (!space_) return;
+    if (count_ == 0) {
+        space_.reset();
+        y_ = Column();
+        first_ = 0;
+        return;
+    }
+    Column x(count_), y(count_);
+    std::copy(XData(), XData() + count_, x.Data());
+    std::copy(YData(), YData() + count_, y.Data());
+    space_.reset();
+    x_ = std::move(x);
+    y_ = std::move(y);
+    first_ = 0;
 }
 
 // New storage of `capacity` points: `front` of them spare in front, then the
-// points present, then `tail` (not below them), the rest spare at the back.
-// The container is given the storage with set(), which keeps the list it is
-// given; only it holds the list afterwards, so writing to it copies nothing.
-void LineSeries::Relayout(size_t capacity, size_t front, const QCPGraphData* tail, size_t tailCount) {
-    const size_t count = Count() + tailCount;
-    capacity = std::min<size_t>(std::max(capacity, front + count), INT_MAX);
-    if (Count() == 0 && capacity_ > 0) {
+// points present, the rest spare at the back.
+void LineSeries::Relayout(size_t capacity, size_t front) {
+    capacity = std::max(capacity, front + count_);
+    if (count_ == 0) {
         // Storage without points is given up first, so that the old storage and
         // the new are not both held.
-        data_->set(GraphPoints(), true);
-        capacity_ = 0;
+        x_ = Column();
+        y_ = Column();
     }
-    {
-        GraphPoints storage = RoomFor(capacity);
-        storage.insert(storage.cend(), qsizetype(front), kFiller);
-        for (auto p = data_->constBegin(); p != data_->constEnd(); ++p) storage.append(*p);
-        for (size_t i = 0; i < tailCount; ++i) storage.append(tail[i]);
-        capacity_ = size_t(storage.capacity());
-        data_->set(storage, true);
+    Column x(capacity), y(capacity);
+    if (count_ > 0) {
+        std::copy(XData(), XData() + count_, x.Data() + front);
+        std::copy(YData(), YData() + count_, y.Data() + front);
     }
-    front_ = 0;
-    if (front > 0 && count > 0) {
-        data_->removeBefore(kFillerLimit);
-        front_ = front;
-    }
+    x_ = std::move(x);
+    y_ = std::move(y);
+    first_ = front;
 }
 
 // The first points, sorted; the reservation goes in front of them when the
 // points come from the right.
-void LineSeries::Start(const GraphPoints& sorted, bool fromTheRight) {
-    const size_t count = size_t(sorted.size());
+void LineSeries::Start(const Point* sorted, size_t count, bool fromTheRight) {
     const size_t capacity = std::max(reserved_, count);
     reserved_ = 0;
-    const size_t front = fromTheRight && RoomInFrontPossible(sorted[0].key) ? capacity - count : 0;
-    if (capacity <= capacity_ && capacity_ - capacity <= std::max(capacity, kKeptRoom)) {
-        // The storage kept from before the series was cleared: fresh memory
-        // costs a page fault per page on first touch. Added to the empty
-        // container one by one, points go into the list it kept. Storage
-        // far larger than the points need is given back instead.
-        if (front == 0) {
-            data_->add(sorted[0]);
-            Append(sorted, 1);
-            return;
-        }
-        for (size_t i = 0; i < front; ++i) data_->add(kFiller);
-        data_->add(sorted, true);
-        data_->removeBefore(kFillerLimit);
-        front_ = front;
-        return;
-    }
-    // The reservation is what the memory budget allowed for: storage that
-    // cannot be had is memory running short, reported before any point goes in,
-    // so that the lines of a command stop at the same sample.
-    Relayout(capacity, front, sorted.constData(), count);
+    // The storage kept from before the series was cleared serves where it
+    // fits: fresh memory costs a page fault per page on first touch. The
+    // reservation is what the memory budget allowed for: storage that
+    // cannot be had is memory running short, reported before any point
+    // goes in.
+    if (!Serves(Capacity(), capacity)) Relayout(capacity, 0);
+    first_ = fromTheRight ? capacity - count : 0;
+    Put(first_, sorted, count);
 }
 
 // Spare space is moved to the end that needs it; storage too small grows
 // by at least its size, so that filling it is linear.
 size_t LineSeries::Grown(size_t count) const {
-    const size_t n = Count();
-    return capacity_ >= n + count ? capacity_ : std::max({n + count, 2 * n, size_t(16)});
+    const size_t n = count_;
+    return Capacity() >= n + count ? Capacity() : std::max({n + count, 2 * n, size_t(16)});
 }
 
 void LineSeries::RoomInFront(size_t count) {
-    if (front_ >= count) return;
+    if (first_ >= count) return;
     const size_t capacity = Grown(count);
-    Relayout(capacity, capacity - Count());
+    Relayout(capacity, capacity - count_);
 }
 
 void LineSeries::RoomAtBack(size_t count) {
@@ -111,50 +125,40 @@ void LineSeries::RoomAtBack(size_t count) {
     Relayout(Grown(count), 0);
 }
 
-// Sorted points from `from` on, not below the last one.
-void LineSeries::Append(const GraphPoints& sorted, qsizetype from) {
-    RoomAtBack(size_t(sorted.size() - from));
-    // add() merges a list whose first key equals the last one present, and
-    // puts a list no key of which is above the first one present in front:
-    // points at the last key go one by one, after those present.
-    // A part of the list goes one by one too, rather than through a copy
-    // of that part.
-    const double last = (data_->constEnd() - 1)->key;
-    qsizetype i = from;
-    while (i < sorted.size() && !(sorted[i].key > last)) data_->add(sorted[i++]);
-    if (i == 0) data_->add(sorted, true);
-    while (i > 0 && i < sorted.size()) data_->add(sorted[i++]);
+void LineSeries::Put(size_t at, const Point* sorted, size_t count) {
+    double* x = x_.Data() + at;
+    double* y = y_.Data() + at;
+    for (size_t i = 0; i < count; ++i) x[i] = sorted[i].x, y[i] = sorted[i].y;
 }
 
-// Sorted points below the first one.
-void LineSeries::Prepend(const GraphPoints& sorted) {
-    RoomInFront(size_t(sorted.size()));
-    data_->add(sorted, true);
-    front_ -= size_t(sorted.size());
-}
-
-// Sorted points anywhere: each goes after the points present with its key.
-void LineSeries::Merge(const QCPGraphData* sorted, size_t count) {
+// Sorted points anywhere: each goes after the points present with its x.
+// Merged from the back in place.
+void LineSeries::Merge(const Point* sorted, size_t count) {
     RoomAtBack(count);
-    const QCPGraphData last = *(data_->constEnd() - 1);
-    for (size_t i = 0; i < count; ++i) data_->add(last);
-    // Merged from the back in place through the container's iterators; the
-    // keys are sorted again when it is done.
-    const auto begin = data_->begin();
-    auto present = data_->end() - qsizetype(count), out = data_->end();
-    for (const QCPGraphData* in = sorted + count; in != sorted;)
-        *--out = present != begin && (present - 1)->key > (in - 1)->key ? *--present : *--in;
+    double* x = x_.Data();
+    double* y = y_.Data();
+    size_t present = first_ + count_, out = present + count;
+    for (const Point* in = sorted + count; in != sorted;) {
+        --out;
+        if (present != first_ && x[present - 1] > (in - 1)->x) {
+            --present;
+            x[out] = x[present], y[out] = y[present];
+        } else {
+            --in;
+            x[out] = in->x, y[out] = in->y;
+        }
+    }
 }
 
 void LineSeries::Reserve(size_t count) {
-    count = std::min<size_t>(count, INT_MAX);
-    if (Count() == 0) {
+    if (space_) return;  // a command's lines take their room with the space
+    if (count_ == 0) {
         reserved_ = count;
         return;
     }
-    if (count <= capacity_) return;
+    if (count <= Capacity()) return;
     try {
-        Relayout(count, front_);
+        Relayout(count, first_);
     } catch (const std::bad_alloc&) {
         // Only a hint: the points then grow the storage as they come.
     }

@@ -96,7 +96,8 @@ void ChebyshevLine::ComputeAgain() {
     // A sample has a point on this line where it has one on both others.
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count == 0) return;
-    const uint64_t present = error_->Series() ? 3 : 2;
+    std::vector<const LineSeries*> present{function_, polynomial_};
+    if (error_->Series()) present.push_back(error_->Series());
     BackgroundWork work(window_, Title() + QStringLiteral("…"), count, ProgressBoxTexts());
     AddSamples(work, {{&plan, nullptr, series_, error}}, count, present);
 }

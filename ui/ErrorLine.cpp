@@ -81,8 +81,8 @@ void ErrorLine::UpdateLegend() {
     for (LineSeries* line : {Series(), ChebyshevSeries()}) {
         if (!line) continue;
         const bool chebyshev = line == chebyshevSeries_;
-        const QCPGraphData at = line->Highest();
-        line->SetLegendText(line->Count() ? LegendText(at.value, at.key, chebyshev) : line->Title());
+        const Point at = line->Highest();
+        line->SetLegendText(line->Count() ? LegendText(at.y, at.x, chebyshev) : line->Title());
     }
 }
 
@@ -137,7 +137,8 @@ void ErrorLine::ComputeAgain() {
     const SamplePlan plan(in->f.Kernels(), in->A, in->B, in->n, in->M, in->X, in->Y);
     const LineSeries* const chebyshevLine = ShownChebyshevLine();
     // The lines there already: f, P and the Chebyshev line while it shows.
-    const uint64_t present = chebyshevLine ? 3 : 2;
+    std::vector<const LineSeries*> present{function_, polynomial_};
+    if (chebyshevLine) present.push_back(chebyshevLine);
     const uint64_t count = std::min({uint64_t(function_->Count()), uint64_t(polynomial_->Count()), plan.Count()});
     if (count > 0) {
         BackgroundWork work(window_, QStringLiteral("Погрешность…"), count, ProgressBoxTexts());
@@ -151,6 +152,7 @@ void ErrorLine::ComputeAgain() {
     const SamplePlan chebyshevPlan(in->f.Kernels(), in->A, in->B, in->n, in->M, nodes->X, nodes->Y);
     const uint64_t chebyshevCount = std::min(count, uint64_t(chebyshevLine->Count()));
     if (chebyshevCount == 0) return;
+    present.push_back(series_);
     BackgroundWork work(window_, QStringLiteral("Погрешность…"), chebyshevCount, ProgressBoxTexts());
-    AddSamples(work, {{&chebyshevPlan, nullptr, nullptr, chebyshevError}}, chebyshevCount, present + 1);
+    AddSamples(work, {{&chebyshevPlan, nullptr, nullptr, chebyshevError}}, chebyshevCount, present);
 }

@@ -2,40 +2,18 @@
 
 #include <algorithm>
 #include <climits>
-#include <thread>
+#include <atomic>
+#include <memory>
 #include <vector>
 
+#include "numerics/Job.h"
+#include "numerics/Parallel.h"
 #include "platform/Memory.h"
-#include "platform/BufferRing.h"
 #include "ui/Texts.h"
 
 namespace {
 
 constexpr size_t kChunk = 262144;
-
-// One plan's points of a chunk.
-struct PlanPoints {
-    std::vector<Point> f, p, e;
-};
-
-struct Chunk {
-    PlanPoints plans[kMaxPlans];
-    uint64_t first = 0;
-    size_t count = 0, done = 0;
-};
-
-// Kept from one command to the next: fresh memory costs a page fault per
-// page on first touch. Only one command runs at a time, and it waits for
-// its work to end before it returns.
-Chunk g_chunks[2];
-
-// The bytes the chunks hold from the commands before.
-uint64_t ChunkBytes() {
-    uint64_t points = 0;
-    for (const Chunk& c : g_chunks)
-        for (const PlanPoints& k : c.plans) points += k.f.capacity() + k.p.capacity() + k.e.capacity();
-    return points * sizeof(Point);
-}
 
 uint64_t LineCount(const std::vector<PlanLines>& plans) {
     uint64_t lines = 0;
@@ -43,98 +21,113 @@ uint64_t LineCount(const std::vector<PlanLines>& plans) {
     return lines;
 }
 
-// The points a plan computes: f where its function or error line is
-// given (the error is formed from f), the polynomial always.
-bool WantsF(const PlanLines& k) { return k.function || k.error; }
-
-// The chunks' room for `size` samples of `plans`. The room of a plan not
-// among them stays for the next command that has it, as the error's does:
-// the budget counts it as the command's own.
-void MakeRoom(const std::vector<PlanLines>& plans, size_t size) {
-    for (Chunk& c : g_chunks)
-        for (size_t k = 0; k < plans.size(); ++k) {
-            PlanPoints& points = c.plans[k];
-            points.p.resize(size);
-            if (WantsF(plans[k])) points.f.resize(size);
-            if (plans[k].error) points.e.resize(size);
-        }
+// The lines of the plans, in their order.
+std::vector<LineSeries*> Lines(const std::vector<PlanLines>& plans) {
+    std::vector<LineSeries*> lines;
+    for (const PlanLines& k : plans)
+        for (LineSeries* line : {k.function, k.polynomial, k.error})
+            if (line) lines.push_back(line);
+    return lines;
 }
+
+// A chunk as the worker leaves it: the samples it did without a fault flag
+// of those it was to do, and each line's range of them.
+struct ChunkDone {
+    size_t count = 0, done = 0;
+    PointRange range[3 * kMaxPlans];
+};
 
 // Sample s of every plan one checked step after another, to its lines, as
 // the command's steps go: f, P and its error, then the next plan's.
-void StepByStep(const std::vector<PlanLines>& plans, uint32_t s) {
+void StepByStep(const std::vector<PlanLines>& plans, uint64_t s) {
     for (const PlanLines& k : plans)
         k.plan->StepByStep(
-            s, [&k](Point f) { if (k.function) k.function->AddXY(f.x, f.y); },
-            [&k](Point p, double error) {
-                if (k.polynomial) k.polynomial->AddXY(p.x, p.y);
-                if (k.error) k.error->AddXY(p.x, error);
+            s, [&k, s](Point f) { if (k.function) k.function->AddSample(s, f.x, f.y); },
+            [&k, s](Point p, double error) {
+                if (k.polynomial) k.polynomial->AddSample(s, p.x, p.y);
+                if (k.error) k.error->AddSample(s, p.x, error);
             });
 }
 
-// Samples [0, count) of the plans, to the lines given.
-void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count) {
-    const size_t size = size_t(std::min<uint64_t>(count, kChunk));
-    MakeRoom(plans, size);
-    BufferRing<Chunk> chunks(work, g_chunks);
+// The ranges of the lines' values at positions [from, to), on all the
+// workers: the order they are taken in does not change a range.
+void Ranges(const SampleSpace& space, const std::vector<LineSeries*>& lines, size_t from, size_t to,
+            PointRange* out) {
+    const size_t parts = size_t(WorkerCount());
+    std::vector<PointRange> part(parts * lines.size());
+    RunOnWorkers([&](int j) {
+        const size_t a = from + (to - from) * size_t(j) / parts, b = from + (to - from) * (size_t(j) + 1) / parts;
+        for (size_t k = 0; k < lines.size(); ++k)
+            part[size_t(j) * lines.size() + k] = PointRange::Of(space.X() + a, lines[k]->SampleY() + a, b - a);
+    });
+    for (size_t k = 0; k < lines.size(); ++k) {
+        out[k] = PointRange();
+        for (size_t j = 0; j < parts; ++j) out[k].Take(part[j * lines.size() + k]);
+    }
+}
+
+// Samples [0, count) of the plans, to the lines given, in `space`; x is
+// written with them where `writeX`.
+void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, const SampleSpace& space,
+            bool writeX) {
+    const std::vector<LineSeries*> lines = Lines(plans);
     // On the worker: from `first` to `count`, or to the first chunk with a
-    // fault flag. A plan after the first computes the samples the first
-    // computed without one.
-    auto produce = [&plans, &chunks, size, count](uint64_t first) {
-        while (first < count) {
-            Chunk& c = *chunks.ToFill();
-            c.first = first;
-            c.count = size_t(std::min<uint64_t>(count - first, size));
-            c.done = c.count;
-            for (size_t k = 0; k < plans.size() && c.done > 0; ++k) {
-                PlanPoints& points = c.plans[k];
-                c.done = plans[k].plan->Compute(c.first, c.done, WantsF(plans[k]) ? points.f.data() : nullptr,
-                                                points.p.data(), plans[k].error ? points.e.data() : nullptr);
+    // fault flag, each chunk written in place. A plan after the first
+    // computes the samples the first computed without one.
+    auto produce = [&](uint64_t first, std::vector<ChunkDone>& chunks, std::atomic<size_t>& ready) {
+        for (size_t c = 0; first < count; ++c) {
+            ThrowIfCancelled();
+            ChunkDone& r = chunks[c];
+            r.count = size_t(std::min<uint64_t>(count - first, kChunk));
+            r.done = r.count;
+            const size_t at = space.Position(first);
+            for (size_t k = 0; k < plans.size() && r.done > 0; ++k) {
+                const PlanLines& lk = plans[k];
+                auto y = [at](const LineSeries* line) { return line ? line->SampleY() + at : nullptr; };
+                const SamplePlan::Columns out{writeX && k == 0 ? space.X() + at : nullptr, y(lk.function),
+                                              y(lk.polynomial), y(lk.error), space.Descending()};
+                r.done = lk.plan->Compute(first, r.done, out);
             }
-            chunks.Filled();
-            if (c.done < c.count) return;
-            first += c.count;
+            if (r.done > 0) {
+                const size_t from = space.Descending() ? space.Position(first + r.done - 1) : at;
+                if (space.Descending())
+                    for (LineSeries* line : lines) space.KeepArrivalOrder(from, from + r.done, line->SampleY());
+                Ranges(space, lines, from, from + r.done, r.range);
+            }
+            ready.store(c + 1, std::memory_order_release);
+            work.Wake();
+            if (r.done < r.count) return;
+            first += r.count;
         }
     };
-    // The worker reads the plans and the chunks, which go with this call: a
-    // fault on this thread ends its work first.
+    // The worker writes the lines' columns and reads the plans, which go
+    // with this call: a fault on this thread ends its work first.
     try {
-        for (uint64_t first = 0;;) {
-            work.Start([produce, first] { produce(first); });
-            for (;;) {
-                const Chunk* const taken = chunks.ToEmpty();
-                if (!taken) {
-                    work.Finish();  // rethrows what ended the work
-                    return;
-                }
-                const Chunk& c = *taken;
-                // Waking this thread may have taken the core from the worker just
-                // before it starts the next chunk; let it start first.
-                std::this_thread::yield();
-                for (size_t k = 0; k < plans.size(); ++k) {
-                    const PlanPoints& points = c.plans[k];
-                    if (plans[k].function) plans[k].function->AddPoints(points.f.data(), c.done);
-                    if (plans[k].polynomial) plans[k].polynomial->AddPoints(points.p.data(), c.done);
-                    if (plans[k].error) plans[k].error->AddPoints(points.e.data(), c.done);
-                }
-                uint64_t s = c.first + c.done;
-                const bool clean = c.done == c.count;
-                chunks.Emptied();
-                if (!clean) {
-                    work.Finish();  // the worker stopped at this chunk
-                    StepByStep(plans, uint32_t(s));
-                    ++s;
+        for (uint64_t first = 0; first < count;) {
+            std::vector<ChunkDone> chunks(size_t((count - first + kChunk - 1) / kChunk));
+            std::atomic<size_t> ready{0};
+            work.Start([&produce, &chunks, &ready, first] { produce(first, chunks, ready); });
+            uint64_t s = first;
+            bool clean = true;
+            for (size_t taken = 0; clean && s < count;) {
+                work.WaitUntil([&] { return ready.load(std::memory_order_acquire) > taken; });
+                const size_t now = ready.load(std::memory_order_acquire);
+                if (now == taken) break;  // the work ended; Finish tells how
+                // The chunks written are drawn from now on; no point is copied.
+                for (; taken < now && clean; ++taken) {
+                    const ChunkDone& r = chunks[taken];
+                    for (size_t k = 0; k < lines.size(); ++k) lines[k]->Publish(r.done, r.range[k]);
+                    s += r.done;
+                    clean = r.done == r.count;
                 }
                 work.SetDone(s);
-                if (s >= count) {
-                    if (clean) work.Finish();
-                    return;
-                }
-                if (!clean) {
-                    first = s;  // on after the sample done step by step
-                    break;
-                }
             }
+            work.Finish();  // rethrows what ended the work
+            if (clean) return;
+            // The worker stopped at this sample.
+            StepByStep(plans, s);
+            work.SetDone(++s);
+            first = s;  // on after the sample done step by step
         }
     } catch (...) {
         work.Stop();
@@ -151,25 +144,42 @@ QString StopsShort(uint64_t count) {
 
 }  // namespace
 
-void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present) {
-    // Each sample adds a point to each line; the chart counts its points as
-    // an int. The storage the lines and the chunks hold from before is theirs
-    // to use, so a command after a large one gets as far as it did; the
-    // lines there already keep theirs.
-    uint64_t held = ChunkBytes();
-    for (const PlanLines& k : plans)
-        for (const LineSeries* line : {k.function, k.polynomial, k.error})
-            if (line) held += uint64_t(line->Capacity()) * sizeof(QCPGraphData);
-    const uint64_t budget = MemoryBudget(held) / sizeof(QCPGraphData);
-    const uint64_t there = present * count;
-    const uint64_t fit = std::min<uint64_t>(budget > there ? (budget - there) / LineCount(plans) : 0, INT_MAX);
+void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count,
+                const std::vector<const LineSeries*>& present) {
+    const std::vector<LineSeries*> lines = Lines(plans);
+    // The lines there already share their x column with these; the first
+    // lines of a command make it.
+    std::shared_ptr<SampleSpace> space = present.empty() ? nullptr : present[0]->Space();
+    const bool newSpace = !space;
+    // Each sample adds a value to each line, and x to a new space. The
+    // storage the lines hold from before is theirs to use, so a command
+    // after a large one gets as far as it did; the lines there already
+    // keep theirs.
+    std::shared_ptr<SampleSpace> old = newSpace ? lines[0]->Space() : nullptr;
+    uint64_t held = old ? uint64_t(old->XCapacity()) * sizeof(double) : 0;
+    for (const LineSeries* line : lines) held += uint64_t(line->Capacity()) * sizeof(double);
+    const uint64_t budget = MemoryBudget(held) / sizeof(double);
+    const uint64_t there = newSpace ? 0 : (present.size() + 1) * count;
+    const uint64_t perSample = LineCount(plans) + (newSpace ? 1 : 0);
+    // The chart counts its points as an int.
+    const uint64_t fit = std::min<uint64_t>(budget > there ? (budget - there) / perSample : 0, INT_MAX);
     const uint64_t some = std::min(count, fit);
     if (some < count) work.LimitTotal(some, StopsShort(some));
-    for (const PlanLines& k : plans)
-        for (LineSeries* line : {k.function, k.polynomial, k.error})
-            if (line) line->Reserve(some);
-    // Memory that runs short before the budget is reported as the budget's
-    // shortage is (Application.cpp); the points so far stay.
-    Stream(work, plans, some);
+    // Storage that cannot be had is memory running short, reported before
+    // any point goes in, so that the lines of a command stop at the same
+    // sample; it is reported as the budget's shortage is (Application.cpp).
+    if (newSpace) {
+        for (LineSeries* line : lines) line->LeaveSpace();
+        space = SampleSpace::Make(size_t(some), plans[0].plan->Descending(), std::move(old));
+    }
+    std::vector<Column*> fresh{newSpace ? &space->XColumn() : nullptr};
+    for (LineSeries* line : lines) {
+        line->TakeSpace(space);
+        fresh.push_back(&line->YColumn());
+    }
+    // Fresh memory costs a page fault per page on first touch: taken on all
+    // the workers now rather than by the samples as they come.
+    Column::TouchOnWorkers(fresh);
+    Stream(work, plans, some, *space, newSpace);
     if (some < count) throw EOutOfMemory();
 }

@@ -22,12 +22,14 @@ inline constexpr std::size_t kMaxPlans = 2;
 
 // Adds samples 0 to count - 1 of the plans (of the same samples: the equally
 // spaced nodes' and the Chebyshev nodes') to their lines, in order, where
-// `present` other lines hold those samples' points already (none for a
-// command's first lines). The worker computes them chunk after chunk, and the
-// window's thread hands each chunk to the chart while the next is computed. A
+// the `present` lines hold those samples' points already (none for a
+// command's first lines), whose x column the lines share. The workers
+// write the samples in place in the lines' columns chunk after chunk, and
+// the window's thread draws each chunk as it is done, copying no point. A
 // sample whose computation raised a fault flag in any plan is done one
 // checked step after another on the window's thread, every line of it
 // (SamplePlan::StepByStep), so that its fault arises where the command's
 // steps put it. The sample at which the lines would grow past the memory
 // budget raises EOutOfMemory, after every sample before it.
-void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count, uint64_t present = 0);
+void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t count,
+                const std::vector<const LineSeries*>& present = {});

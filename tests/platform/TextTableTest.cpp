@@ -21,8 +21,8 @@ class HeaderCell : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(HeaderCell, IsQuotedWhereAReaderWouldSplitIt) {
     const HeaderCase& c = GetParam();
-    const QCPGraphData point(1.5, 2.0);
-    const TextTable table({{&point, 1}}, {QStringLiteral("x"), c.cell}, c.delimiter, '.');
+    const double x = 1.5, y = 2.0;
+    const TextTable table({{&x, &y, 1}}, {QStringLiteral("x"), c.cell}, c.delimiter, '.');
     EXPECT_EQ(table.Header(), c.header);
 }
 

@@ -315,10 +315,10 @@ private slots:
 
     // The error line counts in the memory budget while it shows.
     void errorLineCountsInTheBudget() {
-        SetMemoryBudget(60 * 3 * sizeof(QCPGraphData));
+        SetMemoryBudget(60 * 4 * sizeof(double));
         fx->Button("Button1")->click();
-        QCOMPARE(fx->Series(1)->Count(), size_t(90));  // two lines
-        Item(fx->Chart1(), QStringLiteral("Погрешность"))->trigger();  // 90 more do not fit
+        QCOMPARE(fx->Series(1)->Count(), size_t(80));  // x and two lines
+        Item(fx->Chart1(), QStringLiteral("Погрешность"))->trigger();  // 80 more do not fit
         QCOMPARE(rec->boxes.size(), size_t(2));
         QCOMPARE(rec->boxes[1].text, QStringLiteral("Out of memory."));
         QCOMPARE(fx->Series(3)->Count(), size_t(0));

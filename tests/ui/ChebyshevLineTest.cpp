@@ -419,7 +419,7 @@ private slots:
     // as far as three lines fit, and the line checked after one gets no
     // points where they do not fit beside the others.
     void countsInTheBudget() {
-        SetMemoryBudget(60 * 3 * sizeof(QCPGraphData));
+        SetMemoryBudget(60 * 4 * sizeof(double));
         Toggle();
         fx->Button("Button1")->click();
         QCOMPARE(rec->boxes.size(), size_t(1));
@@ -428,8 +428,8 @@ private slots:
         QCOMPARE(Line().Series()->Count(), size_t(60));
         Toggle();  // off
         fx->Button("Button1")->click();
-        QCOMPARE(fx->Series(1)->Count(), size_t(90));
-        Toggle();  // 90 more do not fit
+        QCOMPARE(fx->Series(1)->Count(), size_t(80));  // x and two lines
+        Toggle();  // 80 more do not fit
         QCOMPARE(rec->boxes.size(), size_t(3));
         QCOMPARE(rec->boxes[2].text, QStringLiteral("Out of memory."));
         QCOMPARE(Line().Series()->Count(), size_t(0));

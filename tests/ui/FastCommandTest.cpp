@@ -108,6 +108,12 @@ private slots:
         QTest::newRow("a sample at 0 in the middle") << QStringList{"-1", "1", "2", "200000"};
         QTest::newRow("n = 50, M = 10^5") << QStringList{"4", "7", "50", "100000"};
         QTest::newRow("polynomial beyond doubles midway") << QStringList{"-1e150", "-1e155", "3", "50000"};
+        QTest::newRow("A > B, a sample at 0 in the middle") << QStringList{"1", "-1", "2", "200000"};
+        // B - A rounds to 1: the last sample is 0, the last node is not.
+        QTest::newRow("a sample at 0 last") << QStringList{"-1", "1E-30", "42", "200000"};
+        // Three doubles between A and B: runs of equal x across the chunks.
+        QTest::newRow("A > B, equal x in long runs") << QStringList{"1.0000000000000004", "1", "4", "600000"};
+        QTest::newRow("equal x in long runs") << QStringList{"1", "1.0000000000000004", "4", "600000"};
     }
     void approximateEqualsTheStepByStepCommand() {
         QFETCH(QStringList, fields);
@@ -258,7 +264,7 @@ private slots:
             LiteralApproximate(fx->Series(1), fx->Series(2), StrToFloat(fields[0].toStdString()),
                                StrToFloat(fields[1].toStdString()), StrToInt(fields[2].toStdString()),
                                StrToInt(fields[3].toStdString()));
-        SetMemoryBudget(fit * 2 * sizeof(QCPGraphData));
+        SetMemoryBudget(fit * 3 * sizeof(double));
         fx->Button("Button1")->setFocus();
         fx->SetFields(fields[0], fields[1], fields[2], fields[3]);
         QTest::keyClick(fx->Button("Button1"), Qt::Key_Return);

@@ -48,8 +48,8 @@ bool RangeAgrees(const LineSeries& s) {
         low = std::min(low, p.y);
         if (p.y > 0) lowPositive = std::min(lowPositive, p.y);
     }
-    const QCPGraphData h = s.Highest();
-    return s.LowY() == low && s.HighY() == highest.y && h.key == highest.x && h.value == highest.y &&
+    const Point h = s.Highest();
+    return s.LowY() == low && s.HighY() == highest.y && h.x == highest.x && h.y == highest.y &&
            s.LowPositiveY() == lowPositive;
 }
 
@@ -147,11 +147,8 @@ private slots:
         QCOMPARE(s->Y(1), 999999.0);
     }
 
-    // The series lays out the graph's container through set(), removeBefore()
-    // and add() and counts its storage itself. That holds while set() keeps
-    // the list it is given, points dropped by removeBefore() stay as room in
-    // front, and add() fills the room at either end in place: the points then
-    // never move while a reserved series fills from either end.
+    // A series' own columns keep spare room at either end: the points never
+    // move while a reserved series fills from either end.
     void reservedStorageIsFilledInPlace_data() {
         QTest::addColumn<bool>("fromTheRight");
         QTest::addColumn<size_t>("chunk");
@@ -174,15 +171,13 @@ private slots:
         s->AddPoints(points.data() + chunk, chunk);
         // The fixed end: the first point when filled from the left, the end
         // of the last one when filled from the right.
-        const QCPGraphData* fixed = fromTheRight ? s->Begin() + s->Count() : s->Begin();
+        const double* fixed = fromTheRight ? s->XData() + s->Count() : s->XData();
         for (size_t i = 2 * chunk; i < n; i += chunk) {
             s->AddPoints(points.data() + i, chunk);
-            QCOMPARE(fromTheRight ? s->Begin() + s->Count() : s->Begin(), fixed);
+            QCOMPARE(fromTheRight ? s->XData() + s->Count() : s->XData(), fixed);
         }
         QCOMPARE(s->Count(), n);
         QCOMPARE(s->Capacity(), n);
-        QCOMPARE(s->Graph()->data()->size(), int(n));
-        QCOMPARE(&*s->Graph()->data()->constBegin(), s->Begin());
         QCOMPARE(s->X(0), fromTheRight ? 1.0 : 0.0);
         // Room in front holds when the series was filled from the left first.
         s->Clear();
@@ -190,16 +185,15 @@ private slots:
         s->AddPoints(points.data() + n / 2, n / 2);
         const Point before[] = {{-2, 0}, {-3, 0}};
         s->AddPoints(before, 2);
-        const QCPGraphData* last = s->Begin() + s->Count();
+        const double* last = s->XData() + s->Count();
         for (int i = 0; i < 100; ++i) s->AddXY(-4 - i, 0);
-        QCOMPARE(s->Begin() + s->Count(), last);
+        QCOMPARE(s->XData() + s->Count(), last);
         QCOMPARE(s->Capacity(), n);
         QCOMPARE(s->X(0), -103.0);
     }
 
     // A cleared series keeps its storage for the next points from either
-    // end: that holds while the container's clear() keeps its list and
-    // add() to the empty container puts points into it.
+    // end.
     void clearedSeriesReusesItsStorage() {
         const size_t n = 20000, chunk = 1000;
         Points up(n), down(n);
@@ -207,12 +201,12 @@ private slots:
         LineSeries* s = chart->AddSeries("s", Qt::red);
         s->Reserve(n);
         s->AddPoints(up.data(), n);
-        const QCPGraphData* storage = s->Begin();
+        const double* storage = s->XData();
         for (const Points* points : {&down, &up}) {
             s->Clear();
             s->Reserve(n);
             for (size_t i = 0; i < n; i += chunk) s->AddPoints(points->data() + i, chunk);
-            QCOMPARE(s->Begin(), storage);
+            QCOMPARE(s->XData(), storage);
             QCOMPARE(s->Capacity(), n);
             QCOMPARE(s->Count(), n);
             QCOMPARE(s->X(0), points == &up ? 0.0 : 1.0);

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(Approximate("100"), QString());
         const uint64_t small = ResidentSet();
         qInfo("M = 20000000: resident %llu MB, then M = 100: %llu MB", qulonglong(large / MiB), qulonglong(small / MiB));
-        QVERIFY2(large - std::min(large, small) > 20000000 * 2 * sizeof(QCPGraphData) * 9 / 10,
+        QVERIFY2(large - std::min(large, small) > 20000000 * 3 * sizeof(double) * 9 / 10,
                  qPrintable(QString::number(small / MiB)));
 
         // Under a limit: the next large command gets as far as the first.
@@ -188,7 +188,7 @@ private slots:
         const uint64_t held = ResidentSet();
         QCOMPARE(Approximate("100"), QString());
         const uint64_t after = ResidentSet();
-        const uint64_t storage = uint64_t(first) * 2 * sizeof(QCPGraphData);
+        const uint64_t storage = uint64_t(first) * 3 * sizeof(double);
         qInfo("%zu points: resident %llu MB, then 101 points: %llu MB (room for %zu)", first, qulonglong(held / MiB),
               qulonglong(after / MiB), fx->Series(1)->Capacity());
         QVERIFY2(held - std::min(held, after) > storage * 9 / 10, qPrintable(QString::number(after / MiB)));

@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(rec->boxes.size(), size_t(1));
         QCOMPARE(rec->boxes[0].text, QStringLiteral("Out of memory."));
         const size_t kept = fx->Series(1)->Count();
-        QVERIFY2(kept > 1000000 && kept * 2 * sizeof(QCPGraphData) < room, qPrintable(QString::number(kept)));
+        QVERIFY2(kept > 1000000 && kept * 3 * sizeof(double) < room, qPrintable(QString::number(kept)));
         QCOMPARE(fx->Series(2)->Count(), kept);
 
         // A budget beyond the limit: the allocation fails, and that too is
@@ -94,7 +94,7 @@ private slots:
     void progressCountsToWhereItStops() {
         QFETCH(qulonglong, fit);
         QFETCH(QString, note);
-        if (fit) SetMemoryBudget(fit * 2 * sizeof(QCPGraphData));
+        if (fit) SetMemoryBudget(fit * 3 * sizeof(double));
         BackgroundWork::SetDelay(0);
         QString label;
         int highest = 0;

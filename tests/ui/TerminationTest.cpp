@@ -103,7 +103,7 @@ private slots:
         if (scenario == "command") {
             // Cancelled, not run to its end: its points so far.
             const qulonglong points = output.mid(output.indexOf("ended ") + 6).trimmed().toULongLong();
-            QVERIFY2(points < kBudget / (2 * sizeof(QCPGraphData)), output.constData());
+            QVERIFY2(points < kBudget / (3 * sizeof(double)), output.constData());
         }
     }
 };

@@ -110,6 +110,16 @@ private slots:
             << "approximate" << QStringList{"-1", "1", "4", "200000"} << true << true << false;
         QTest::newRow("approximate, fault in the middle, Chebyshev line")
             << "approximate" << QStringList{"-1", "1", "4", "200000"} << true << true << true;
+        // B - A rounds to 1: the last sample is 0, the last node is not.
+        QTest::newRow("approximate, fault at the last sample")
+            << "approximate" << QStringList{"-1", "1E-30", "42", "200000"} << true << true << true;
+        QTest::newRow("approximate, A > B, fault in the middle")
+            << "approximate" << QStringList{"1", "-1", "4", "200000"} << true << true << true;
+        QTest::newRow("approximate, A > B, both lines and their errors")
+            << "approximate" << QStringList{"7", "4", "50", "300000"} << true << false << true;
+        // Three doubles between A and B: runs of equal x across the chunks.
+        QTest::newRow("approximate, A > B, equal x in long runs")
+            << "approximate" << QStringList{"1.0000000000000004", "1", "4", "600000"} << true << false << true;
         QTest::newRow("integral") << "integral" << QStringList{"4", "7", "6", "1000000"} << false << false << false;
         // Subintervals of 2^-13 with the midpoint of the first, the middle
         // and the last one on 0.
