@@ -3,6 +3,7 @@
 #include "platform/SeriesGraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -39,6 +40,8 @@ void LineSeries::SetShown(bool shown) {
         // A hidden line keeps no points, nor the memory they took.
         graph_->removeFromLegend();
         space_.reset();
+        fine_ = {};
+        coarse_ = {};
         x_ = Column();
         y_ = Column();
         first_ = count_ = reserved_ = 0;
@@ -52,6 +55,8 @@ void LineSeries::Clear() {
     // The storage stays for the next points.
     count_ = reserved_ = 0;
     first_ = space_ && space_->Descending() ? space_->Total() : 0;
+    std::fill(fine_.begin(), fine_.end(), BlockSummary());
+    std::fill(coarse_.begin(), coarse_.end(), BlockSummary());
     range_ = PointRange();
     Changed();
 }
@@ -69,11 +74,52 @@ void LineSeries::Publish(size_t count, const PointRange& range) {
             while (a < count_ && x[p + a] == x[p]) ++a;
             double* y = y_.Data();
             std::rotate(y + p - b, y + p, y + p + a);
+            Unset(p - b, p + a);
         }
     }
     count_ += count;
     range_.Take(range);
     Changed();
+}
+
+void LineSeries::SumUp(size_t from, size_t to) {
+    const double* y = y_.Data();
+    // The lowest and highest of [a, b) from the summaries of its parts, in
+    // order: the first of equal values stays.
+    auto take = [y](BlockSummary& into, const BlockSummary& part) {
+        if (into.low == BlockSummary::kGap || part.low == BlockSummary::kGap) {
+            into.low = into.high = BlockSummary::kGap;
+            return;
+        }
+        if (into.low == BlockSummary::kUnset) {
+            into = part;
+            return;
+        }
+        if (y[part.low] < y[into.low]) into.low = part.low;
+        if (y[part.high] > y[into.high]) into.high = part.high;
+    };
+    for (size_t b = (from + kFineBlock - 1) / kFineBlock; (b + 1) * kFineBlock <= to; ++b) {
+        BlockSummary sum;
+        for (size_t i = b * kFineBlock; i < (b + 1) * kFineBlock; ++i) {
+            if (std::isnan(y[i])) {
+                sum.low = sum.high = BlockSummary::kGap;
+                break;
+            }
+            take(sum, {uint32_t(i), uint32_t(i)});
+        }
+        fine_[b] = sum;
+    }
+    constexpr size_t kParts = kCoarseBlock / kFineBlock;
+    for (size_t b = (from + kCoarseBlock - 1) / kCoarseBlock; (b + 1) * kCoarseBlock <= to; ++b) {
+        BlockSummary sum;
+        for (size_t j = b * kParts; j < (b + 1) * kParts; ++j) take(sum, fine_[j]);
+        coarse_[b] = sum;
+    }
+}
+
+void LineSeries::Unset(size_t from, size_t to) {
+    for (size_t b = from / kFineBlock; b * kFineBlock < to && b < fine_.size(); ++b) fine_[b] = BlockSummary();
+    for (size_t b = from / kCoarseBlock; b * kCoarseBlock < to && b < coarse_.size(); ++b) coarse_[b] = BlockSummary();
 }
 
 void LineSeries::AddSample(uint64_t s, double x, double y) {

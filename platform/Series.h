@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // What a series tells the chart it is drawn on (Chart is one).
 class SeriesHost {
@@ -102,6 +103,17 @@ private:
     bool descending_;
 };
 
+// The lowest and highest y of a block of a command's line, by position
+// (the first of equal values), so that a redraw need not read every point
+// of a long line: kUnset where the block is not summed up (it is not wholly
+// in one chunk written), kGap where it holds a NaN.
+struct BlockSummary {
+    static constexpr uint32_t kUnset = UINT32_MAX, kGap = UINT32_MAX - 1;
+    uint32_t low = kUnset, high = kUnset;
+};
+// The two sizes of blocks, in positions.
+inline constexpr size_t kFineBlock = 64, kCoarseBlock = 4096;
+
 // One line series.
 class LineSeries {
 public:
@@ -137,6 +149,19 @@ public:
     void Publish(size_t count, const PointRange& range);
     // Sample s written here, and drawn: the next in order.
     void AddSample(uint64_t s, double x, double y);
+    // On a worker, before Publish: sums up the blocks wholly within
+    // positions [from, to), written and not yet drawn. Blocks of a call on
+    // one worker do not meet those of a call on another where the calls are
+    // split at multiples of kCoarseBlock.
+    void SumUp(size_t from, size_t to);
+    // The block summaries by position of a command's line, kFineBlock and
+    // kCoarseBlock positions each; null for a series of its own points.
+    const BlockSummary* FineBlocks() const { return space_ ? fine_.data() : nullptr; }
+    const BlockSummary* CoarseBlocks() const { return space_ ? coarse_.data() : nullptr; }
+    // The position of the first point in the columns.
+    size_t First() const { return first_; }
+    const double* XColumnData() const { return XBase(); }
+    const double* YColumnData() const { return y_.Data(); }
 
     size_t Count() const { return count_; }
     // The points, sorted by x: Count() of them.
@@ -189,6 +214,8 @@ private:
     size_t Grown(size_t count) const;
 
     std::shared_ptr<SampleSpace> space_;  // a command's, or none
+    std::vector<BlockSummary> fine_, coarse_;  // a command's line's
+    void Unset(size_t from, size_t to);
     Column x_, y_;
     size_t first_ = 0, count_ = 0;  // the points' positions in the columns
     size_t reserved_ = 0;  // asked for, not yet allocated

@@ -39,6 +39,59 @@ void SeriesGraph::Reduce(const double* x, const double* y, size_t from, size_t t
     }
 }
 
+// The same reduction through the line's block summaries: a block wholly in
+// one pixel column is taken as its lowest and highest point, so that the
+// work goes with the pixel columns and not with the points.
+void SeriesGraph::ReduceBySummaries(size_t from, size_t to, const Columns& column, std::vector<size_t>& out) const {
+    out.clear();
+    const size_t first = series_->First();
+    const double* x = series_->XColumnData();
+    const double* y = series_->YColumnData();
+    const BlockSummary* fine = series_->FineBlocks();
+    const BlockSummary* coarse = series_->CoarseBlocks();
+    const size_t end = first + to;
+    for (size_t i = first + from; i < end;) {
+        const double next = column.NextStart(column(x[i]));
+        size_t low = i, high = i, j = i + 1;
+        bool gap = std::isnan(y[i]);
+        auto take = [&](size_t l, size_t h) {
+            if (y[l] < y[low]) low = l;
+            if (y[h] > y[high]) high = h;
+        };
+        // The column's points from j on: whole blocks where they fit in it.
+        while (j < end && x[j] < next) {
+            const BlockSummary* block = nullptr;
+            size_t size = 1;
+            for (const auto& [sums, n] : {std::pair{coarse, kCoarseBlock}, std::pair{fine, kFineBlock}})
+                if (j % n == 0 && j + n <= end && x[j + n - 1] < next && sums[j / n].low != BlockSummary::kUnset) {
+                    block = &sums[j / n];
+                    size = n;
+                    break;
+                }
+            if (!block) {
+                gap |= std::isnan(y[j]);
+                take(j, j);
+            } else if (block->low == BlockSummary::kGap) {
+                gap = true;
+            } else {
+                take(block->low, block->high);
+            }
+            j += size;
+        }
+        if (j - i <= 4 || gap) {
+            // Few points, or a gap the line must show: all of them.
+            for (size_t k = i; k < j; ++k) out.push_back(k - first);
+        } else {
+            const size_t a = std::min(low, high), b = std::max(low, high);
+            out.push_back(i - first);
+            if (a != i && a != j - 1) out.push_back(a - first);
+            if (b != a && b != j - 1) out.push_back(b - first);
+            out.push_back(j - 1 - first);
+        }
+        i = j;
+    }
+}
+
 // The points of [from, to) the line is drawn through: all of them, or a
 // reduced set where they are denser than the pixels.
 void SeriesGraph::Indices(size_t from, size_t to, std::vector<size_t>& out) const {
@@ -55,6 +108,10 @@ void SeriesGraph::Indices(size_t from, size_t to, std::vector<size_t>& out) cons
     const double* x = series_->XData();
     const double* y = series_->YData();
     const Columns column{range.lower, width / range.size(), width};
+    if (series_->FineBlocks()) {
+        ReduceBySummaries(from, to, column, out);
+        return;
+    }
     // One part for each worker, split where a pixel column starts, so that
     // no column is in two parts: the points each part keeps are those the
     // whole would keep there.

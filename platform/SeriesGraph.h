@@ -38,6 +38,7 @@ private:
     // The points of [from, to) that draw the line, by index.
     static void Reduce(const double* x, const double* y, size_t from, size_t to, const Columns& column,
                        std::vector<size_t>& out);
+    void ReduceBySummaries(size_t from, size_t to, const Columns& column, std::vector<size_t>& out) const;
     void Indices(size_t from, size_t to, std::vector<size_t>& out) const;
 
     const LineSeries* series_;

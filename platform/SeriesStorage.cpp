@@ -49,6 +49,8 @@ void LineSeries::TakeSpace(std::shared_ptr<SampleSpace> space) {
         y_ = Column();
         y_ = Column(total);
     }
+    fine_.assign(total / kFineBlock, BlockSummary());
+    coarse_.assign(total / kCoarseBlock, BlockSummary());
     space_ = std::move(space);
     Clear();
 }
@@ -57,6 +59,8 @@ void LineSeries::TakeSpace(std::shared_ptr<SampleSpace> space) {
 // to columns of its own.
 void LineSeries::OwnPoints() {
     if (!space_) return;
+    fine_ = {};
+    coarse_ = {};
     if (count_ == 0) {
         space_.reset();
         y_ = Column();

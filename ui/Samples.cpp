@@ -49,16 +49,24 @@ void StepByStep(const std::vector<PlanLines>& plans, uint64_t s) {
             });
 }
 
-// The ranges of the lines' values at positions [from, to), on all the
-// workers: the order they are taken in does not change a range.
-void Ranges(const SampleSpace& space, const std::vector<LineSeries*>& lines, size_t from, size_t to,
-            PointRange* out) {
+// The ranges of the lines' values at positions [from, to), and their block
+// summaries, on all the workers: the order they are taken in does not
+// change a range, and the parts meet at multiples of the blocks.
+void SumUp(const SampleSpace& space, const std::vector<LineSeries*>& lines, size_t from, size_t to,
+           PointRange* out) {
     const size_t parts = size_t(WorkerCount());
     std::vector<PointRange> part(parts * lines.size());
+    auto split = [&](size_t j) {
+        if (j == 0) return from;
+        if (j == parts) return to;
+        return std::max(from, (from + (to - from) * j / parts) / kCoarseBlock * kCoarseBlock);
+    };
     RunOnWorkers([&](int j) {
-        const size_t a = from + (to - from) * size_t(j) / parts, b = from + (to - from) * (size_t(j) + 1) / parts;
-        for (size_t k = 0; k < lines.size(); ++k)
+        const size_t a = split(size_t(j)), b = split(size_t(j) + 1);
+        for (size_t k = 0; k < lines.size(); ++k) {
             part[size_t(j) * lines.size() + k] = PointRange::Of(space.X() + a, lines[k]->SampleY() + a, b - a);
+            lines[k]->SumUp(a, b);
+        }
     });
     for (size_t k = 0; k < lines.size(); ++k) {
         out[k] = PointRange();
@@ -92,7 +100,7 @@ void Stream(BackgroundWork& work, const std::vector<PlanLines>& plans, uint64_t 
                 const size_t from = space.Descending() ? space.Position(first + r.done - 1) : at;
                 if (space.Descending())
                     for (LineSeries* line : lines) space.KeepArrivalOrder(from, from + r.done, line->SampleY());
-                Ranges(space, lines, from, from + r.done, r.range);
+                SumUp(space, lines, from, from + r.done, r.range);
             }
             ready.store(c + 1, std::memory_order_release);
             work.Wake();

@@ -218,13 +218,18 @@ private slots:
     void densePointsDrawTheSameLine_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("zoomed");
-        QTest::newRow("1e5 points, full view") << 100000 << false;
-        QTest::newRow("3e5 points, zoomed in") << 300000 << true;
-        QTest::newRow("3000 points, a few per pixel") << 3000 << false;
+        QTest::addColumn<bool>("command");  // in a command's columns, in chunks, through their summaries
+        QTest::newRow("1e5 points, full view") << 100000 << false << false;
+        QTest::newRow("3e5 points, zoomed in") << 300000 << true << false;
+        QTest::newRow("3000 points, a few per pixel") << 3000 << false << false;
+        QTest::newRow("command, 1e5 points, full view") << 100000 << false << true;
+        QTest::newRow("command, 3e5 points, zoomed in") << 300000 << true << true;
+        QTest::newRow("command, 3000 points, a few per pixel") << 3000 << false << true;
     }
     void densePointsDrawTheSameLine() {
         QFETCH(int, count);
         QFETCH(bool, zoomed);
+        QFETCH(bool, command);
         LineSeries* s = chart->AddSeries("s", Qt::red);
         std::mt19937 random(7);
         std::uniform_real_distribution<double> noise(-1, 1);
@@ -236,7 +241,21 @@ private slots:
             if (i > p.size() / 3 && i < p.size() / 3 + 50) p[i].y = std::nan("");
             if (i > p.size() / 2 && i < p.size() / 2 + 200) p[i].x = p[p.size() / 2].x;
         }
-        s->AddPoints(p.data(), p.size());
+        if (command) {
+            // As the workers leave them: chunks written in place, summed up, drawn.
+            s->TakeSpace(SampleSpace::Make(p.size(), false, nullptr));
+            double* x = s->Space()->X();
+            double* y = s->SampleY();
+            for (size_t i = 0; i < p.size(); ++i) x[i] = p[i].x, y[i] = p[i].y;
+            for (size_t from = 0; from < p.size(); from += 70001) {
+                const size_t to = std::min(p.size(), from + 70001);
+                s->SumUp(from, to);
+                s->Publish(to - from, PointRange::Of(x + from, y + from, to - from));
+            }
+            QCOMPARE(s->Count(), p.size());
+        } else {
+            s->AddPoints(p.data(), p.size());
+        }
         chart->resize(600, 400);
         chart->FitAll();
         if (zoomed) chart->xAxis->setRange(2.5, 5.5);
