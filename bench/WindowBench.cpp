@@ -18,6 +18,7 @@
 #include <functional>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -203,6 +204,22 @@ void Redraw(benchmark::State& state) {
 }
 BENCHMARK(Redraw)->Name("Chart/redraw/1e7 points per series")->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A redraw of a command's lines in the full view, as the chart redraws them
+// while a command runs: M = 10^7 against M = 10^3, so that what a redraw
+// costs beyond the drawing itself shows.
+void RedrawCommand(benchmark::State& state, const char* M) {
+    SetFields("4", "7", "50", M);
+    Click(g_form);
+    Chart* chart = Get<Chart>("Chart1");
+    chart->FitAll();
+    for (auto _ : state) chart->replot(QCustomPlot::rpImmediateRefresh);
+    if (g_form->Series1->Count() != size_t(std::atoll(M)) + 1) state.SkipWithError("the command did not run");
+}
+BENCHMARK_CAPTURE(RedrawCommand, big, "10000000")->Name("Chart/redraw/command, 1e7 points")
+    ->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(RedrawCommand, small, "1000")->Name("Chart/redraw/command, 1e3 points")
+    ->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // The readout following the mouse across the plot, one column a move, with
 // the window painted after each: the slowest move is what the user feels
 // (at most 100 ms).
@@ -308,5 +325,7 @@ int main(int argc, char** argv) {
                               "Approximate/program/chebyshev/n=50/M=1e6", "Approximate/program/chebyshev/n=50/M=1e6:off"},
                              {"1e7-point redraw: three lines / two", "Chart/redraw/1e7 points, three lines",
                               "Chart/redraw/1e7 points per series"},
+                             {"command's lines, redraw: 1e7 points / 1e3", "Chart/redraw/command, 1e7 points",
+                              "Chart/redraw/command, 1e3 points"},
                          });
 }

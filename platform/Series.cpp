@@ -40,8 +40,7 @@ void LineSeries::SetShown(bool shown) {
         // A hidden line keeps no points, nor the memory they took.
         graph_->removeFromLegend();
         space_.reset();
-        fine_ = {};
-        coarse_ = {};
+        for (auto& level : blocks_) level = {};
         x_ = Column();
         y_ = Column();
         first_ = count_ = reserved_ = 0;
@@ -55,8 +54,7 @@ void LineSeries::Clear() {
     // The storage stays for the next points.
     count_ = reserved_ = 0;
     first_ = space_ && space_->Descending() ? space_->Total() : 0;
-    std::fill(fine_.begin(), fine_.end(), BlockSummary());
-    std::fill(coarse_.begin(), coarse_.end(), BlockSummary());
+    for (auto& level : blocks_) std::fill(level.begin(), level.end(), BlockSummary());
     range_ = PointRange();
     Changed();
 }
@@ -84,9 +82,9 @@ void LineSeries::Publish(size_t count, const PointRange& range) {
 
 void LineSeries::SumUp(size_t from, size_t to) {
     const double* y = y_.Data();
-    // The lowest and highest of [a, b) from the summaries of its parts, in
-    // order: the first of equal values stays.
-    auto take = [y](BlockSummary& into, const BlockSummary& part) {
+    // The lowest and highest of a block from its parts, in order: the
+    // first of equal values stays.
+    auto take = [](BlockSummary& into, const BlockSummary& part) {
         if (into.low == BlockSummary::kGap || part.low == BlockSummary::kGap) {
             into.low = into.high = BlockSummary::kGap;
             return;
@@ -95,31 +93,35 @@ void LineSeries::SumUp(size_t from, size_t to) {
             into = part;
             return;
         }
-        if (y[part.low] < y[into.low]) into.low = part.low;
-        if (y[part.high] > y[into.high]) into.high = part.high;
+        if (part.lowY < into.lowY) into.low = part.low, into.lowY = part.lowY;
+        if (part.highY > into.highY) into.high = part.high, into.highY = part.highY;
     };
-    for (size_t b = (from + kFineBlock - 1) / kFineBlock; (b + 1) * kFineBlock <= to; ++b) {
-        BlockSummary sum;
-        for (size_t i = b * kFineBlock; i < (b + 1) * kFineBlock; ++i) {
-            if (std::isnan(y[i])) {
-                sum.low = sum.high = BlockSummary::kGap;
-                break;
+    for (size_t level = 0; level < kBlockLevels; ++level) {
+        const size_t n = kBlockSize[level];
+        for (size_t b = (from + n - 1) / n; (b + 1) * n <= to; ++b) {
+            BlockSummary sum;
+            if (level == 0) {
+                for (size_t i = b * n; i < (b + 1) * n; ++i) {
+                    if (std::isnan(y[i])) {
+                        sum.low = sum.high = BlockSummary::kGap;
+                        break;
+                    }
+                    take(sum, {uint32_t(i), uint32_t(i), y[i], y[i]});
+                }
+            } else {
+                const size_t parts = n / kBlockSize[level - 1];
+                for (size_t j = b * parts; j < (b + 1) * parts; ++j) take(sum, blocks_[level - 1][j]);
             }
-            take(sum, {uint32_t(i), uint32_t(i)});
+            blocks_[level][b] = sum;
         }
-        fine_[b] = sum;
-    }
-    constexpr size_t kParts = kCoarseBlock / kFineBlock;
-    for (size_t b = (from + kCoarseBlock - 1) / kCoarseBlock; (b + 1) * kCoarseBlock <= to; ++b) {
-        BlockSummary sum;
-        for (size_t j = b * kParts; j < (b + 1) * kParts; ++j) take(sum, fine_[j]);
-        coarse_[b] = sum;
     }
 }
 
 void LineSeries::Unset(size_t from, size_t to) {
-    for (size_t b = from / kFineBlock; b * kFineBlock < to && b < fine_.size(); ++b) fine_[b] = BlockSummary();
-    for (size_t b = from / kCoarseBlock; b * kCoarseBlock < to && b < coarse_.size(); ++b) coarse_[b] = BlockSummary();
+    for (size_t level = 0; level < kBlockLevels; ++level) {
+        const size_t n = kBlockSize[level];
+        for (size_t b = from / n; b * n < to && b < blocks_[level].size(); ++b) blocks_[level][b] = BlockSummary();
+    }
 }
 
 void LineSeries::AddSample(uint64_t s, double x, double y) {

@@ -103,16 +103,18 @@ private:
     bool descending_;
 };
 
-// The lowest and highest y of a block of a command's line, by position
-// (the first of equal values), so that a redraw need not read every point
-// of a long line: kUnset where the block is not summed up (it is not wholly
-// in one chunk written), kGap where it holds a NaN.
+// The lowest and highest y of a block of a command's line and their
+// positions (the first of equal values), so that a redraw need not read
+// every point of a long line: kUnset where the block is not summed up (it
+// is not wholly in one chunk written), kGap where it holds a NaN.
 struct BlockSummary {
     static constexpr uint32_t kUnset = UINT32_MAX, kGap = UINT32_MAX - 1;
     uint32_t low = kUnset, high = kUnset;
+    double lowY = 0, highY = 0;
 };
-// The two sizes of blocks, in positions.
-inline constexpr size_t kFineBlock = 64, kCoarseBlock = 4096;
+// The sizes of blocks, in positions, each eight of the one before: powers of two.
+inline constexpr size_t kBlockLevels = 4;
+inline constexpr size_t kBlockSize[kBlockLevels] = {64, 512, 4096, 32768};
 
 // One line series.
 class LineSeries {
@@ -152,12 +154,11 @@ public:
     // On a worker, before Publish: sums up the blocks wholly within
     // positions [from, to), written and not yet drawn. Blocks of a call on
     // one worker do not meet those of a call on another where the calls are
-    // split at multiples of kCoarseBlock.
+    // split at multiples of the largest block.
     void SumUp(size_t from, size_t to);
-    // The block summaries by position of a command's line, kFineBlock and
-    // kCoarseBlock positions each; null for a series of its own points.
-    const BlockSummary* FineBlocks() const { return space_ ? fine_.data() : nullptr; }
-    const BlockSummary* CoarseBlocks() const { return space_ ? coarse_.data() : nullptr; }
+    // The summaries by position of a command's line's blocks of
+    // kBlockSize[level] positions; null for a series of its own points.
+    const BlockSummary* Blocks(size_t level) const { return space_ ? blocks_[level].data() : nullptr; }
     // The position of the first point in the columns.
     size_t First() const { return first_; }
     const double* XColumnData() const { return XBase(); }
@@ -214,7 +215,7 @@ private:
     size_t Grown(size_t count) const;
 
     std::shared_ptr<SampleSpace> space_;  // a command's, or none
-    std::vector<BlockSummary> fine_, coarse_;  // a command's line's
+    std::vector<BlockSummary> blocks_[kBlockLevels];  // a command's line's
     void Unset(size_t from, size_t to);
     Column x_, y_;
     size_t first_ = 0, count_ = 0;  // the points' positions in the columns

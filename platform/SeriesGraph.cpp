@@ -39,45 +39,77 @@ void SeriesGraph::Reduce(const double* x, const double* y, size_t from, size_t t
     }
 }
 
-// The same reduction through the line's block summaries: a block wholly in
-// one pixel column is taken as its lowest and highest point, so that the
-// work goes with the pixel columns and not with the points.
+// The same reduction through the line's block summaries: a pixel column's
+// lowest and highest point from the largest blocks wholly in it and the
+// points beside them, so that the work goes with the pixel columns and not
+// with the points.
 void SeriesGraph::ReduceBySummaries(size_t from, size_t to, const Columns& column, std::vector<size_t>& out) const {
     out.clear();
     const size_t first = series_->First();
     const double* x = series_->XColumnData();
     const double* y = series_->YColumnData();
-    const BlockSummary* fine = series_->FineBlocks();
-    const BlockSummary* coarse = series_->CoarseBlocks();
-    const size_t end = first + to;
-    for (size_t i = first + from; i < end;) {
-        const double next = column.NextStart(column(x[i]));
-        size_t low = i, high = i, j = i + 1;
-        bool gap = std::isnan(y[i]);
-        auto take = [&](size_t l, size_t h) {
-            if (y[l] < y[low]) low = l;
-            if (y[h] > y[high]) high = h;
+    const BlockSummary* blocks[kBlockLevels];
+    for (size_t level = 0; level < kBlockLevels; ++level) blocks[level] = series_->Blocks(level);
+    const size_t start = first + from, end = first + to;
+    // Where the next column starts, guessed from the points' mean spacing
+    // and then found from the guess in steps that double.
+    const double spacing = end - start > 1 ? (x[end - 1] - x[start]) / double(end - 1 - start) : 0;
+    auto columnEnd = [&](size_t i, double next) {
+        if (!(next < HUGE_VAL)) return end;
+        auto below = [&](size_t k) { return x[k] < next; };
+        const double ahead = spacing > 0 ? (next - x[i]) / spacing : 1;
+        size_t guess = i + 1 + size_t(std::clamp(ahead, 0.0, double(end - i - 1)));
+        size_t lo = i + 1, hi = end;  // the end is in [lo, hi]
+        if (guess < end && below(guess)) {
+            for (size_t step = 1; guess < end && below(guess); step *= 2)
+                lo = guess + 1, guess = std::min(end, guess + step);
+            hi = guess;
+        } else {
+            hi = guess;
+            for (size_t step = 1; guess > lo && !below(guess - 1); step *= 2)
+                hi = guess - 1, guess -= std::min(step, guess - lo);
+            lo = guess;
+        }
+        return size_t(std::partition_point(x + lo, x + hi, [&](double k) { return k < next; }) - x);
+    };
+    for (size_t i = start; i < end;) {
+        const size_t j = columnEnd(i, column.NextStart(column(x[i])));
+        size_t low = i, high = i;
+        double lowY = y[i], highY = lowY;
+        bool gap = std::isnan(lowY);
+        auto point = [&](size_t k) {
+            gap |= std::isnan(y[k]);
+            if (y[k] < lowY) low = k, lowY = y[k];
+            if (y[k] > highY) high = k, highY = y[k];
         };
-        // The column's points from j on: whole blocks where they fit in it.
-        while (j < end && x[j] < next) {
+        constexpr size_t kSmallest = kBlockSize[0];
+        size_t k = i + 1;
+        for (const size_t edge = std::min(j, (k + kSmallest - 1) / kSmallest * kSmallest); k < edge; ++k) point(k);
+        while (k + kSmallest <= j && !gap) {
+            // The largest block that starts here, lies in the column and is summed up.
             const BlockSummary* block = nullptr;
-            size_t size = 1;
-            for (const auto& [sums, n] : {std::pair{coarse, kCoarseBlock}, std::pair{fine, kFineBlock}})
-                if (j % n == 0 && j + n <= end && x[j + n - 1] < next && sums[j / n].low != BlockSummary::kUnset) {
-                    block = &sums[j / n];
+            size_t size = kSmallest;
+            for (size_t level = kBlockLevels; level-- > 0;) {
+                const size_t n = kBlockSize[level];
+                if ((k & (n - 1)) == 0 && k + n <= j && blocks[level][k / n].low != BlockSummary::kUnset) {
+                    block = &blocks[level][k / n];
                     size = n;
                     break;
                 }
+            }
             if (!block) {
-                gap |= std::isnan(y[j]);
-                take(j, j);
-            } else if (block->low == BlockSummary::kGap) {
+                for (size_t e = k + kSmallest; k < e; ++k) point(k);
+                continue;
+            }
+            if (block->low == BlockSummary::kGap) {
                 gap = true;
             } else {
-                take(block->low, block->high);
+                if (block->lowY < lowY) low = block->low, lowY = block->lowY;
+                if (block->highY > highY) high = block->high, highY = block->highY;
             }
-            j += size;
+            k += size;
         }
+        for (; k < j && !gap; ++k) point(k);
         if (j - i <= 4 || gap) {
             // Few points, or a gap the line must show: all of them.
             for (size_t k = i; k < j; ++k) out.push_back(k - first);
@@ -108,7 +140,7 @@ void SeriesGraph::Indices(size_t from, size_t to, std::vector<size_t>& out) cons
     const double* x = series_->XData();
     const double* y = series_->YData();
     const Columns column{range.lower, width / range.size(), width};
-    if (series_->FineBlocks()) {
+    if (series_->Blocks(0)) {
         ReduceBySummaries(from, to, column, out);
         return;
     }

@@ -49,8 +49,8 @@ void LineSeries::TakeSpace(std::shared_ptr<SampleSpace> space) {
         y_ = Column();
         y_ = Column(total);
     }
-    fine_.assign(total / kFineBlock, BlockSummary());
-    coarse_.assign(total / kCoarseBlock, BlockSummary());
+    for (size_t level = 0; level < kBlockLevels; ++level)
+        blocks_[level].assign(total / kBlockSize[level], BlockSummary());
     space_ = std::move(space);
     Clear();
 }
@@ -59,8 +59,7 @@ void LineSeries::TakeSpace(std::shared_ptr<SampleSpace> space) {
 // to columns of its own.
 void LineSeries::OwnPoints() {
     if (!space_) return;
-    fine_ = {};
-    coarse_ = {};
+    for (auto& level : blocks_) level = {};
     if (count_ == 0) {
         space_.reset();
         y_ = Column();

@@ -59,7 +59,8 @@ void SumUp(const SampleSpace& space, const std::vector<LineSeries*>& lines, size
     auto split = [&](size_t j) {
         if (j == 0) return from;
         if (j == parts) return to;
-        return std::max(from, (from + (to - from) * j / parts) / kCoarseBlock * kCoarseBlock);
+        constexpr size_t kLargest = kBlockSize[kBlockLevels - 1];
+        return std::max(from, (from + (to - from) * j / parts) / kLargest * kLargest);
     };
     RunOnWorkers([&](int j) {
         const size_t a = split(size_t(j)), b = split(size_t(j) + 1);
