@@ -15,8 +15,8 @@ namespace {
 std::atomic<uint64_t> g_budget{0};
 
 // What the rest of the program needs besides one command's data: the
-// chunks on their way to the chart, the drawing, the threads' stacks and
-// heaps.
+// lines' block summaries, the pieces of a points file, the drawing, the
+// threads' stacks and heaps.
 constexpr uint64_t kRoom = uint64_t(128) << 20;
 
 // The number after `key` in a file of "key value" lines, times `unit`.
