@@ -3,6 +3,8 @@
 // command is the one that meets fresh memory. M comes from FIRST_RUN_M
 // (10^7 unless given), so that each M runs in a process of its own; the
 // peak resident set is counted from the window shown, before any command.
+// The CPU column is the whole process's: on a loaded machine its ratios say
+// more than the wall times'.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -85,11 +87,11 @@ int main(int argc, char** argv) {
     const std::string m = "M=" + std::to_string(g_M);
     const std::string first = "Approximate/first/n=50/" + m, again = "Approximate/again/n=50/" + m,
                       compute = "Samples/program/n=50/" + m;
-    benchmark::RegisterBenchmark(first.c_str(), First)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    benchmark::RegisterBenchmark(first.c_str(), First)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(again.c_str(), Again)
-        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(compute.c_str(), Compute)
-        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime()->MeasureProcessCPUTime();
     std::printf("Workers: %d, M = %d, resident at start %lld MB\n", WorkerCount(), g_M, g_startKB / 1024);
     return RunWithRatios(argc, argv,
                          {
