@@ -61,6 +61,8 @@ public:
     // has made `ready()` hold.
     void WaitOnWorker(const std::function<bool()>& ready);
     void WakeWorker();
+    // The user has cancelled the command.
+    bool Cancelled() const { return job_.cancel.load(); }
 
     // The work will end at `total`, before the amount it was started
     // with: the progress counts to there, and the box tells `why` in a line

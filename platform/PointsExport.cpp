@@ -47,21 +47,26 @@ void FormatInOrder(BackgroundWork& work, const TextTable& table, const std::func
     struct Slot {
         std::atomic<size_t> ready{SIZE_MAX};  // the piece formatted in it
         char* end = nullptr;
+        // Threads that wait for the slot to be written, and their wake-up:
+        // the writer wakes only those, and only where there are any.
+        std::atomic<int> waiting{0};
+        Signal freed{false};
     };
     // A ring of pieces for each thread, or as many as memory allows.
     size_t ring = std::min(pieces, kRingPerThread * size_t(WorkerCount() + 1));
     const size_t pieceChars = kPieceRows * rowChars;
-    std::unique_ptr<char[]> room;
-    for (; !room; ring = std::max<size_t>(1, ring / 2)) {
-        room.reset(new (std::nothrow) char[ring * pieceChars]);
-        if (!room && ring == 1) throw std::bad_alloc();
-    }
+    std::unique_ptr<char[]> room(new (std::nothrow) char[ring * pieceChars]);
+    while (!room && ring > 1) room.reset(new (std::nothrow) char[(ring /= 2) * pieceChars]);
+    if (!room) throw std::bad_alloc();
     // Not cleared: fresh pages are touched first by the threads that
     // format into them.
     AskForLargePages(room.get(), ring * pieceChars);
     std::vector<Slot> ringSlot(ring);
     std::atomic<size_t> next{0}, written{0};
     std::atomic<bool> stop{false};
+    auto wake = [](Slot& slot) {
+        if (slot.waiting.load() > 0) slot.freed.Raise();
+    };
     auto format = [&](size_t j) {
         Slot& s = ringSlot[j % ring];
         char* const text = room.get() + (j % ring) * pieceChars;
@@ -78,10 +83,11 @@ void FormatInOrder(BackgroundWork& work, const TextTable& table, const std::func
             if (part == idle) return;
             for (size_t j; !stop.load() && (j = next.fetch_add(1)) < pieces;) {
                 // The piece's slot, once the one before in it is written.
-                try {
-                    work.WaitOnWorker([&] { return j < written.load() + ring || stop.load(); });
-                } catch (const ECancelled&) {
-                    stop = true;
+                if (!(j < written.load() + ring)) {
+                    Slot& slot = ringSlot[j % ring];
+                    ++slot.waiting;
+                    slot.freed.Wait([&] { return j < written.load() + ring || stop.load(); });
+                    --slot.waiting;
                 }
                 if (stop.load() || (job && job->cancel.load())) {
                     stop = true;
@@ -96,14 +102,13 @@ void FormatInOrder(BackgroundWork& work, const TextTable& table, const std::func
     // write ends it first.
     std::exception_ptr failure;
     try {
-        // Until a cancel has stopped the formatting.
-        for (size_t w = 0; w < pieces && !stop.load();) {
+        for (size_t w = 0; w < pieces && !work.Cancelled();) {
             Slot& s = ringSlot[w % ring];
             if (s.ready.load(std::memory_order_acquire) == w) {
                 const char* const text = room.get() + (w % ring) * pieceChars;
                 put(text, size_t(s.end - text));
                 written.store(++w);
-                work.WakeWorker();
+                wake(s);
                 // Now and then: let the box paint and take a Cancel.
                 if (w % 32 == 0 || w == pieces) work.SetDone(std::min(rows, w * kPieceRows));
                 continue;
@@ -119,9 +124,10 @@ void FormatInOrder(BackgroundWork& work, const TextTable& table, const std::func
         }
     } catch (...) {
         failure = std::current_exception();
-        stop = true;
-        work.WakeWorker();
     }
+    // Whatever ended the writes ends the formatting.
+    stop = true;
+    for (Slot& slot : ringSlot) slot.freed.Raise();
     if (!failure) {
         work.Finish();
         return;
