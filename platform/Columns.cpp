@@ -72,7 +72,7 @@ Column& Column::operator=(Column&& other) noexcept {
     return *this;
 }
 
-void Column::TouchOnWorkers(const std::vector<Column*>& columns) {
+void Column::TouchOnWorkers(const std::vector<Column*>& columns, size_t from, size_t to) {
     struct Piece {
         char* from;
         size_t bytes;
@@ -81,9 +81,11 @@ void Column::TouchOnWorkers(const std::vector<Column*>& columns) {
     for (Column* c : columns) {
         if (!c || !c->fresh_) continue;
         c->fresh_ = false;
+        const size_t begin = std::min(from, c->capacity_) * sizeof(double) / kPage * kPage;
+        const size_t end = std::min(to, c->capacity_) * sizeof(double);
         char* const data = reinterpret_cast<char*>(c->data_);
-        for (size_t at = 0; at < c->mapped_; at += kTouchPiece)
-            pieces.push_back({data + at, std::min(kTouchPiece, c->mapped_ - at)});
+        for (size_t at = begin; at < end; at += kTouchPiece)
+            pieces.push_back({data + at, std::min(kTouchPiece, end - at)});
     }
     if (pieces.empty()) return;
     auto touch = [](const Piece& p) {

@@ -23,10 +23,11 @@ public:
     // Not yet touched since it was made.
     bool Fresh() const { return fresh_; }
 
-    // Touches the fresh columns among `columns` on all the workers, each
-    // page by the worker that takes its share: done before the first values
-    // go in, so that the page faults do not fall on one thread as they come.
-    static void TouchOnWorkers(const std::vector<Column*>& columns);
+    // Touches values [from, to) of the fresh columns among `columns` on all
+    // the workers, each page by the worker that takes its share: done
+    // before the first values go in, so that the page faults do not fall on
+    // one thread as they come. The columns are not fresh afterwards.
+    static void TouchOnWorkers(const std::vector<Column*>& columns, size_t from, size_t to);
 
 private:
     void Release();

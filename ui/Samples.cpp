@@ -187,8 +187,16 @@ void AddSamples(BackgroundWork& work, const std::vector<PlanLines>& plans, uint6
         fresh.push_back(&line->YColumn());
     }
     // Fresh memory costs a page fault per page on first touch: taken on all
-    // the workers now rather than by the samples as they come.
-    Column::TouchOnWorkers(fresh);
+    // the workers now rather than by the samples as they come, for the
+    // samples of a large command but not for all the budget allows, which
+    // a fault or a cancel may never reach; the rest the workers touch as
+    // they write.
+    constexpr size_t kTouchedFirst = size_t(1) << 24;
+    const size_t touched = std::min(space->Total(), kTouchedFirst);
+    if (space->Descending())
+        Column::TouchOnWorkers(fresh, space->Total() - touched, space->Total());
+    else
+        Column::TouchOnWorkers(fresh, 0, touched);
     Stream(work, plans, some, *space, newSpace);
     if (some < count) throw EOutOfMemory();
 }
