@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <sys/statfs.h>
 
+#include "ProcessStatus.h"
 #include "platform/Application.h"
 #include "platform/Chart.h"
 #include "ui/ChartCommands.h"
@@ -85,14 +86,6 @@ void Floor(benchmark::State& state) {
     }
 }
 BENCHMARK(Floor)->Name("Export/floor/to_chars on all workers/3e7 numbers")->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
-
-long long StatusKB(const char* key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qsizetype(strlen(key))).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
 
 // The peak resident set starts again from the current one, with the free
 // memory of the heap given back first, so that what the save allocates

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessStatus.h"
 #include "Ratios.h"
 #include "WindowApp.h"
 #include "function/SourceFunc.h"
@@ -30,14 +31,6 @@ namespace {
 TForm1* g_form = nullptr;
 int g_M = 10'000'000;
 long long g_startKB = 0;
-
-long long StatusKB(const char* key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(qsizetype(strlen(key))).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
 
 void Click() {
     QTest::mouseClick(g_form->findChild<QAbstractButton*>(QStringLiteral("Button1")), Qt::LeftButton);
